@@ -1,0 +1,22 @@
+#include "Procedure.h"
+
+namespace app {
+
+QString describeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unexpected failure.");
+    }
+}
+
+void Procedure::report(int number, const std::exception_ptr& failure)
+{
+    ++failures_;
+    reportError(toolkit_, describeFailure(failure), location_, number);
+}
+
+} // namespace app

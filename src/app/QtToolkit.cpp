@@ -1,0 +1,128 @@
+#include "QtToolkit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace app {
+namespace {
+// The classic dialog returned all names in one buffer of this many characters.
+constexpr qsizetype kFileNameBuffer = 30000;
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? kAppTitle : title;
+}
+
+// "Caption|*.a;*.b|All|*.*" becomes Qt's "Caption (*.a *.b);;All (*)".
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns == QStringLiteral("*.*"))
+            patterns = QStringLiteral("*");
+        QString caption = parts[i];
+        caption.remove(QRegularExpression(QStringLiteral("\\s*\\(.*\\)$")));
+        entries << caption + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+} // namespace
+
+QString QtToolkit::displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int QtToolkit::messageBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(owner_);
+    box.setWindowTitle(titleOr(title));
+    box.setText(displayText(text));
+    box.setIcon((style & Exclamation) == Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if ((style & 7) == YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return AnswerOk;
+}
+
+QString QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(owner_, titleOr(title), displayText(prompt), QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtToolkit::fileDialog(const FileDialogRequest& request)
+{
+    const QString filter = qtFilter(request.filter);
+    if (request.save)
+        return QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter);
+    if (!request.multiSelect)
+        return QFileDialog::getOpenFileName(owner_, request.title, request.fileName, filter);
+
+    const QStringList files = QFileDialog::getOpenFileNames(owner_, request.title, request.fileName, filter);
+    if (files.size() <= 1)
+        return files.value(0);
+    // Several files: the folder, then each name, NUL-separated, as the classic dialog returned them.
+    QString joined = QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath());
+    for (const QString& file : files)
+        joined += QChar(0) + QFileInfo(file).fileName();
+    if (joined.size() >= kFileNameBuffer)
+        throw FileDialogBufferTooSmall();
+    return joined;
+}
+
+QString QtToolkit::browseForFolder(const QString& initialFolder)
+{
+    return QFileDialog::getExistingDirectory(owner_, QString(), initialFolder);
+}
+
+void QtToolkit::clearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void QtToolkit::setClipboardText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    if (clipboard->text() != text)
+        throw ClipboardError("The clipboard could not be set.");
+}
+
+void QtToolkit::yield()
+{
+    QCoreApplication::processEvents();
+}
+
+void QtToolkit::openExternally(const QString& target)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+}
+
+void QtToolkit::endProgram()
+{
+    ended_ = true;
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
+} // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Toolkit.h"
+
+class QWidget;
+
+namespace app {
+
+// The toolkit on Qt Widgets: real boxes, dialogs and clipboard.
+class QtToolkit : public Toolkit {
+public:
+    // Boxes and dialogs are shown over the owner window once it is set.
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    bool programEnded() const { return ended_; }
+
+    int messageBox(const QString& text, int style, const QString& title = {}) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString fileDialog(const FileDialogRequest& request) override;
+    QString browseForFolder(const QString& initialFolder) override;
+    void clearClipboard() override;
+    void setClipboardText(const QString& text) override;
+    void yield() override;
+    void openExternally(const QString& target) override;
+    void endProgram() override;
+
+    // CR, LF and CR LF each become one line break.
+    static QString displayText(const QString& text);
+
+private:
+    QWidget* owner_ = nullptr;
+    bool ended_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,23 @@
+#include "app/Form1.h"
+#include "app/QtToolkit.h"
+#include "app/SettingsStore.h"
+#include "office/LibreOfficeSuite.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tabulynx"));
+
+    // Declared first so that it outlives the window and ends the office last.
+    office::LibreOfficeSuite suite;
+    app::QtToolkit toolkit;
+    app::SettingsStore settings;
+    app::Form1 form(toolkit, settings, suite);
+    toolkit.setOwner(&form);
+    if (!form.Form_Load() || toolkit.programEnded())
+        return 0;
+    form.show();
+    return QApplication::exec();
+}

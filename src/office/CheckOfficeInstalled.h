@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/Toolkit.h"
+#include "office/Office.h"
+
+namespace office {
+
+inline const QString kOfficeDownloadPage = QStringLiteral("https://www.libreoffice.org/download/");
+
+// The text of the office-missing question.
+QString officeMissingText();
+
+// Returns true when the suite can be reached. Otherwise asks whether to open the download page,
+// opens it on Yes, ends the program in either case and returns false. Never throws.
+bool CheckOfficeInstalled(Suite& suite, app::Toolkit& toolkit);
+
+} // namespace office

@@ -1,0 +1,469 @@
+#include "LibreOfficeSuite.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
+#include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ustring.hxx>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace css = com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace office {
+namespace {
+
+QString toQString(const OUString& s)
+{
+    return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
+}
+
+OUString toOUString(const QString& s)
+{
+    return OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), s.size());
+}
+
+std::string describe(const css::uno::Exception& e)
+{
+    QString message = toQString(e.Message);
+    // Builds of the office append the source position (" at ./path/file.cxx:123"); the person needs only the words.
+    static const QRegularExpression sourcePosition(QStringLiteral("\\s+at\\s+\\S+\\.(cxx|hxx|cpp|h|c):\\d+\\s*$"));
+    message.remove(sourcePosition);
+    message = message.trimmed();
+    return (message.isEmpty() ? QStringLiteral("The office reported a failure without a description.") : message)
+        .toStdString();
+}
+
+// Every UNO failure crosses the boundary as an OfficeError carrying the office's own message.
+template <typename F>
+auto guarded(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const css::uno::Exception& e) {
+        throw OfficeError(describe(e));
+    }
+}
+
+css::beans::PropertyValue BuildPropertyValue(const char* name, const css::uno::Any& value)
+{
+    css::beans::PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+// The UNO runtime of this process: bootstrapped once from the office's own fundamentalrc.
+Reference<css::uno::XComponentContext> localContext(const QString& programDir)
+{
+    static std::mutex mutex;
+    static Reference<css::uno::XComponentContext> context;
+    std::lock_guard lock(mutex);
+    if (!context.is()) {
+        const QString rc = programDir + QStringLiteral("/fundamentalrc");
+        if (!QFileInfo::exists(rc))
+            throw OfficeError("The office suite is not installed: " + rc.toStdString() + " is missing.");
+        ::setenv("URE_BOOTSTRAP", (QStringLiteral("vnd.sun.star.pathname:") + rc).toLocal8Bit().constData(), 1);
+        context = guarded([] { return cppu::defaultBootstrap_InitialComponentContext(); });
+    }
+    return context;
+}
+
+// Process groups of offices this process started, for the emergency exit below.
+std::atomic<pid_t> g_officeGroup{0};
+
+extern "C" void killOfficeAndReraise(int sig)
+{
+    if (const pid_t group = g_officeGroup.load())
+        ::kill(-group, SIGKILL);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void installEmergencyHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+            std::signal(sig, killOfficeAndReraise);
+    });
+}
+
+class BridgeWatcher : public cppu::WeakImplHelper1<css::lang::XEventListener> {
+public:
+    explicit BridgeWatcher(std::shared_ptr<std::atomic<bool>> gone) : gone_(std::move(gone)) {}
+    void SAL_CALL disposing(const css::lang::EventObject&) override { gone_->store(true); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> gone_;
+};
+
+class LoSheet : public Sheet {
+public:
+    explicit LoSheet(Reference<css::sheet::XSpreadsheet> sheet) : sheet_(std::move(sheet)) {}
+
+    QString name() override
+    {
+        return guarded([&] { return toQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName()); });
+    }
+
+    QString cellText(int column, int row) override
+    {
+        return guarded([&] {
+            const Reference<css::text::XTextRange> text(sheet_->getCellByPosition(column, row), UNO_QUERY_THROW);
+            return toQString(text->getString());
+        });
+    }
+
+    QString rangeText(const QString& address) override
+    {
+        return guarded([&] {
+            const Reference<css::text::XTextRange> text(sheet_->getCellRangeByName(toOUString(address)),
+                                                        UNO_QUERY_THROW);
+            return toQString(text->getString());
+        });
+    }
+
+    std::vector<CellText> contentCells(const QString& address) override
+    {
+        return guarded([&] {
+            std::vector<CellText> cells;
+            const Reference<css::sheet::XCellRangesQuery> query(sheet_->getCellRangeByName(toOUString(address)),
+                                                                UNO_QUERY_THROW);
+            // All content flags, as the 16-bit value -1.
+            const Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(sal_Int16(-1));
+            const Reference<css::container::XEnumeration> e = ranges->getCells()->createEnumeration();
+            while (e->hasMoreElements()) {
+                const Reference<css::table::XCell> cell(e->nextElement(), UNO_QUERY_THROW);
+                const Reference<css::sheet::XCellAddressable> addressable(cell, UNO_QUERY_THROW);
+                const css::table::CellAddress at = addressable->getCellAddress();
+                const Reference<css::text::XTextRange> text(cell, UNO_QUERY_THROW);
+                cells.push_back({at.Row, at.Column, toQString(text->getString())});
+            }
+            return cells;
+        });
+    }
+
+    UsedAreaEnd usedAreaEnd() override
+    {
+        return guarded([&] {
+            // The cursor starts at the first cell, so the area always begins at row 0, column 0.
+            const Reference<css::sheet::XSheetCellRange> first(sheet_->getCellRangeByPosition(0, 0, 0, 0),
+                                                               UNO_QUERY_THROW);
+            const Reference<css::sheet::XSheetCellCursor> cursor = sheet_->createCursorByRange(first);
+            Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
+            const css::table::CellRangeAddress area =
+                Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+            return UsedAreaEnd{area.EndRow, area.EndColumn};
+        });
+    }
+
+private:
+    Reference<css::sheet::XSpreadsheet> sheet_;
+};
+
+class LoDocument : public Document {
+public:
+    explicit LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc)
+        : doc_(std::move(doc)), sheets_(doc_->getSheets(), UNO_QUERY_THROW)
+    {
+    }
+    ~LoDocument() override
+    {
+        try {
+            close();
+        } catch (...) {
+            // A document of a dead office needs no closing.
+        }
+    }
+
+    int sheetCount() override
+    {
+        return guarded([&] { return int(live()->getCount()); });
+    }
+
+    std::unique_ptr<Sheet> sheet(int index) override
+    {
+        return guarded([&] {
+            return std::make_unique<LoSheet>(
+                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW));
+        });
+    }
+
+    void close() override
+    {
+        if (!doc_.is())
+            return;
+        const Reference<css::util::XCloseable> closeable(doc_, UNO_QUERY);
+        doc_.clear();
+        sheets_.clear();
+        guarded([&] {
+            if (closeable.is())
+                closeable->close(true);
+        });
+    }
+
+private:
+    const Reference<css::container::XIndexAccess>& live()
+    {
+        if (!sheets_.is())
+            throw OfficeError("The document has been closed.");
+        return sheets_;
+    }
+
+    Reference<css::sheet::XSpreadsheetDocument> doc_;
+    Reference<css::container::XIndexAccess> sheets_;
+};
+
+} // namespace
+
+struct LibreOfficeSuite::Impl {
+    QString programDir;
+    std::unique_ptr<QTemporaryDir> profile;
+    std::unique_ptr<QProcess> process;
+    Reference<css::bridge::XBridge> bridge;
+    Reference<css::frame::XDesktop2> desktop;
+    std::shared_ptr<std::atomic<bool>> bridgeGone;
+
+    bool alive() const
+    {
+        // QProcess learns of a death only when asked, hence the zero wait.
+        return desktop.is() && bridgeGone && !bridgeGone->load() && process &&
+               process->state() == QProcess::Running && !process->waitForFinished(0);
+    }
+
+    void start()
+    {
+        stop();
+        const auto context = localContext(programDir);
+        const QString launcher = programDir + QStringLiteral("/soffice");
+        if (!QFileInfo(launcher).isExecutable())
+            throw OfficeError("The office suite is not installed: " + launcher.toStdString() + " is missing.");
+
+        profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tabulynx-office-XXXXXX"));
+        if (!profile->isValid())
+            throw OfficeError("Cannot create a profile folder for the office: " + profile->errorString().toStdString());
+        const QString pipe = QStringLiteral("tabulynx-%1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QUuid::createUuid().toString(QUuid::Id128));
+
+        process = std::make_unique<QProcess>();
+        process->setProgram(launcher);
+        process->setArguments({QStringLiteral("-env:UserInstallation=") + fileUrl(profile->path()),
+                               QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
+                               QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
+                               QStringLiteral("--nolockcheck"),
+                               QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
+        // The office's own chatter (Java probes, warnings) is not for the person.
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->setChildProcessModifier([] {
+            // Own group, so that the launcher and the office it restarts can be ended together.
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        installEmergencyHandlers();
+        process->start();
+        if (!process->waitForStarted(10000))
+            throw OfficeError("The office could not be started: " + process->errorString().toStdString());
+        g_officeGroup.store(pid_t(process->processId()));
+
+        connect(context, pipe);
+    }
+
+    void connect(const Reference<css::uno::XComponentContext>& context, const QString& pipe)
+    {
+        const auto connector = css::connection::Connector::create(context);
+        const QDeadlineTimer deadline(60000);
+        Reference<css::connection::XConnection> connection;
+        while (!connection.is()) {
+            try {
+                connection = connector->connect(toOUString(QStringLiteral("pipe,name=") + pipe));
+            } catch (const css::connection::NoConnectException&) {
+                if (process->state() != QProcess::Running || process->waitForFinished(0))
+                    throw OfficeError("The office ended while starting (exit code " +
+                                      std::to_string(process->exitCode()) + ").");
+                if (deadline.hasExpired())
+                    throw OfficeError("The office did not answer within a minute of its start.");
+                QThread::msleep(50);
+            }
+        }
+        guarded([&] {
+            bridge = css::bridge::BridgeFactory::create(context)->createBridge(OUString(), OUString("urp"), connection,
+                                                                                nullptr);
+            bridgeGone = std::make_shared<std::atomic<bool>>(false);
+            Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)
+                ->addEventListener(new BridgeWatcher(bridgeGone));
+            const Reference<css::uno::XComponentContext> remote(
+                bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW);
+            desktop = css::frame::Desktop::create(remote);
+        });
+    }
+
+    void stop()
+    {
+        if (desktop.is() && bridgeGone && !bridgeGone->load()) {
+            try {
+                desktop->terminate();
+            } catch (...) {
+                // The connection drops while the office ends; that is the expected outcome.
+            }
+        }
+        desktop.clear();
+        if (bridge.is()) {
+            try {
+                Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)->dispose();
+            } catch (...) {
+            }
+            bridge.clear();
+        }
+        if (process) {
+            const auto group = pid_t(process->processId());
+            if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000))
+                process->kill();
+            // The launcher may leave the office itself behind when it was killed: end the whole group.
+            if (group > 0)
+                ::kill(-group, SIGKILL);
+            process->waitForFinished(2000);
+            process.reset();
+            g_officeGroup.store(0);
+        }
+        profile.reset();
+    }
+
+    Reference<css::lang::XComponent> load(const QString& path)
+    {
+        const OUString url = toOUString(fileUrl(path));
+        css::uno::Sequence<css::beans::PropertyValue> properties(4);
+        css::beans::PropertyValue* property = properties.getArray();
+        property[0] = BuildPropertyValue("Hidden", css::uno::Any(true));
+        property[1] = BuildPropertyValue("ReadOnly", css::uno::Any(true));
+        property[2] = BuildPropertyValue("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE));
+        property[3] = BuildPropertyValue("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE));
+        return desktop->loadComponentFromURL(url, OUString("_blank"), 0, properties);
+    }
+};
+
+LibreOfficeSuite::LibreOfficeSuite(QString programDir) : d(std::make_unique<Impl>())
+{
+    d->programDir = std::move(programDir);
+}
+
+LibreOfficeSuite::~LibreOfficeSuite()
+{
+    shutdown();
+}
+
+QString LibreOfficeSuite::defaultProgramDir()
+{
+    const QString configured = qEnvironmentVariable("TABULYNX_OFFICE_PROGRAM");
+    return configured.isEmpty() ? QStringLiteral(LIBREOFFICE_PROGRAM_DIR) : configured;
+}
+
+bool LibreOfficeSuite::isReachable()
+{
+    try {
+        if (!d->alive())
+            d->start();
+        return true;
+    } catch (const std::exception&) {
+        d->stop();
+        return false;
+    }
+}
+
+std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
+{
+    // The office answers a missing file with "type detection failed"; say what is wrong instead.
+    if (!QFileInfo(path).isFile())
+        throw OfficeError(QFileInfo::exists(path) ? path.toStdString() + " is not a file."
+                                                  : "The file " + path.toStdString() + " does not exist.");
+    if (!d->alive())
+        d->start();
+    Reference<css::lang::XComponent> component;
+    try {
+        component = d->load(path);
+    } catch (const css::lang::DisposedException&) {
+        // The office died since the last file: start a new one and load there.
+        d->start();
+        component = guarded([&] { return d->load(path); });
+    } catch (const css::uno::RuntimeException& e) {
+        if (d->alive())
+            throw OfficeError(describe(e));
+        d->start();
+        component = guarded([&] { return d->load(path); });
+    } catch (const css::uno::Exception& e) {
+        throw OfficeError(describe(e));
+    }
+    if (!component.is())
+        throw OfficeError("The office could not open " + path.toStdString() +
+                          ": it is damaged, encrypted or not a document the office knows.");
+    const Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
+    if (!spreadsheet.is()) {
+        guarded([&] {
+            if (const Reference<css::util::XCloseable> closeable(component, UNO_QUERY); closeable.is())
+                closeable->close(true);
+        });
+        throw OfficeError(path.toStdString() + " is not a spreadsheet.");
+    }
+    return guarded([&] { return std::make_unique<LoDocument>(spreadsheet); });
+}
+
+void LibreOfficeSuite::shutdown()
+{
+    d->stop();
+}
+
+qint64 LibreOfficeSuite::processGroup() const
+{
+    return d->process ? d->process->processId() : 0;
+}
+
+} // namespace office

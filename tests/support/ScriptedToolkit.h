@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Toolkit.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+// A toolkit for tests: answers come from queues filled in advance, and everything shown or
+// asked for is recorded. An unexpected question fails loudly instead of guessing.
+class ScriptedToolkit : public app::Toolkit {
+public:
+    struct Message {
+        QString text;
+        int style = 0;
+        QString title; // as shown: the application title when none was given
+    };
+
+    std::deque<int> messageAnswers;            // for Yes/No boxes; OK boxes need none
+    std::deque<QString> inputAnswers;
+    std::deque<std::function<QString(const app::FileDialogRequest&)>> fileDialogAnswers;
+    std::deque<QString> folderAnswers;
+    int clipboardFailures = 0;                 // the next this many clipboard calls fail
+
+    std::vector<Message> messages;
+    QStringList inputPrompts;
+    std::vector<app::FileDialogRequest> fileDialogs;
+    QStringList opened;
+    QString clipboard;
+    int yields = 0;
+    int ended = 0;
+    std::function<void()> onYield;             // runs inside each yield, as a click would
+
+    int messageBox(const QString& text, int style, const QString& title = {}) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString fileDialog(const app::FileDialogRequest& request) override;
+    QString browseForFolder(const QString& initialFolder) override;
+    void clearClipboard() override;
+    void setClipboardText(const QString& text) override;
+    void yield() override;
+    void openExternally(const QString& target) override;
+    void endProgram() override;
+
+    // Texts of all messages shown, in order.
+    QStringList messageTexts() const;
+};
