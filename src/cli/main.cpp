@@ -1,4 +1,3 @@
-#include "office/CellWalk.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QCoreApplication>
@@ -54,7 +53,7 @@ bool printCells(office::Suite& suite, const QString& file, std::string& line)
         for (int index = 0; index < count; ++index) {
             const auto sheet = document->sheet(index);
             const QString name = sheet->name();
-            for (const office::CellText& cell : office::nonEmptyCells(*sheet)) {
+            sheet->visitTexts([&](const office::CellText& cell) {
                 line.clear();
                 line += "{\"file\": ";
                 appendJsonString(line, file);
@@ -65,7 +64,7 @@ bool printCells(office::Suite& suite, const QString& file, std::string& line)
                 appendJsonString(line, cell.text);
                 line += "}\n";
                 std::fwrite(line.data(), 1, line.size(), stdout);
-            }
+            });
         }
         document->close();
         return true;

@@ -1,8 +1,11 @@
 #include "LibreOfficeSuite.h"
 
+#include "CellWalk.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +26,7 @@
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XEventListener.hpp>
@@ -145,9 +149,18 @@ private:
     std::shared_ptr<std::atomic<bool>> gone_;
 };
 
+// Where the office writes sheets for reading them back in one piece.
+struct SheetExport {
+    Reference<css::frame::XStorable> document;
+    QString scratchDir;
+};
+
 class LoSheet : public Sheet {
 public:
-    explicit LoSheet(Reference<css::sheet::XSpreadsheet> sheet) : sheet_(std::move(sheet)) {}
+    LoSheet(Reference<css::sheet::XSpreadsheet> sheet, SheetExport exporter, int index)
+        : sheet_(std::move(sheet)), export_(std::move(exporter)), index_(index)
+    {
+    }
 
     QString name() override
     {
@@ -205,14 +218,49 @@ public:
         });
     }
 
+    void visitTexts(const std::function<void(const CellText&)>& visit) override
+    {
+        // The office's CSV filter writes the sheet "as shown" from its first cell on, one call
+        // for the whole sheet instead of several per cell.
+        // The filter adds the sheet's name to the file name, so each export gets a folder of its own.
+        static std::atomic<int> counter{0};
+        QDir folder(export_.scratchDir + QStringLiteral("/%1").arg(counter++));
+        if (!folder.mkpath(QStringLiteral(".")))
+            throw OfficeError("Cannot create " + folder.path().toStdString());
+        const QString path = folder.filePath(QStringLiteral("sheet.csv"));
+        guarded([&] {
+            css::uno::Sequence<css::beans::PropertyValue> properties(3);
+            css::beans::PropertyValue* property = properties.getArray();
+            property[0] = BuildPropertyValue("FilterName", css::uno::Any(OUString("Text - txt - csv (StarCalc)")));
+            // Comma, quote, UTF-8, from line 1, as shown, no formulas, sheet number (from 1).
+            property[1] = BuildPropertyValue(
+                "FilterOptions",
+                css::uno::Any(toOUString(QStringLiteral("44,34,76,1,,0,false,true,true,false,false,%1").arg(index_ + 1))));
+            property[2] = BuildPropertyValue("Overwrite", css::uno::Any(true));
+            export_.document->storeToURL(toOUString(fileUrl(path)), properties);
+        });
+        const QStringList written = folder.entryList(QDir::Files);
+        QFile file(folder.filePath(written.value(0)));
+        if (written.size() != 1 || !file.open(QIODevice::ReadOnly)) {
+            folder.removeRecursively();
+            throw OfficeError("The office did not write the sheet as text.");
+        }
+        const QString csv = QString::fromUtf8(file.readAll());
+        file.close();
+        folder.removeRecursively();
+        parseCsv(csv, visit);
+    }
+
 private:
     Reference<css::sheet::XSpreadsheet> sheet_;
+    SheetExport export_;
+    int index_;
 };
 
 class LoDocument : public Document {
 public:
-    explicit LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc)
-        : doc_(std::move(doc)), sheets_(doc_->getSheets(), UNO_QUERY_THROW)
+    LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, QString scratchDir)
+        : doc_(std::move(doc)), sheets_(doc_->getSheets(), UNO_QUERY_THROW), scratchDir_(std::move(scratchDir))
     {
     }
     ~LoDocument() override
@@ -233,7 +281,8 @@ public:
     {
         return guarded([&] {
             return std::make_unique<LoSheet>(
-                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW));
+                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW),
+                SheetExport{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW), scratchDir_}, index);
         });
     }
 
@@ -260,12 +309,14 @@ private:
 
     Reference<css::sheet::XSpreadsheetDocument> doc_;
     Reference<css::container::XIndexAccess> sheets_;
+    QString scratchDir_;
 };
 
 } // namespace
 
 struct LibreOfficeSuite::Impl {
     QString programDir;
+    QTemporaryDir scratch{QDir::tempPath() + QStringLiteral("/tabulynx-sheets-XXXXXX")};
     std::unique_ptr<QTemporaryDir> profile;
     std::unique_ptr<QProcess> process;
     Reference<css::bridge::XBridge> bridge;
@@ -453,7 +504,9 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
         });
         throw OfficeError(path.toStdString() + " is not a spreadsheet.");
     }
-    return guarded([&] { return std::make_unique<LoDocument>(spreadsheet); });
+    if (!d->scratch.isValid())
+        throw OfficeError("Cannot create a working folder: " + d->scratch.errorString().toStdString());
+    return guarded([&] { return std::make_unique<LoDocument>(spreadsheet, d->scratch.path()); });
 }
 
 void LibreOfficeSuite::shutdown()

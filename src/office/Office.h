@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     virtual std::vector<CellText> contentCells(const QString& address) = 0;
     // Last row and column of the used area, seen from the first cell; 0 and 0 for an empty sheet.
     virtual UsedAreaEnd usedAreaEnd() = 0;
+    // Every cell of the used area whose displayed text is not empty, row by row and left to right
+    // within a row: the same texts as reading each cell, in far fewer calls to the office.
+    virtual void visitTexts(const std::function<void(const CellText&)>& visit) = 0;
 };
 
 class Document {

@@ -103,26 +103,24 @@ TEST(LibreOfficeSuite, ContentCellsComeInTheOfficesOrder)
     EXPECT_EQ(block->contentCells(QStringLiteral("a1:C3")), expected);
     EXPECT_EQ(block->contentCells(QStringLiteral("B1:B1")), std::vector<CellText>{});
 
-    // The walk restores reading order: row by row, left to right.
+    // Put in reading order, they agree with the other ways: row by row, left to right.
     const std::vector<CellText> reading = {
         {0, 0, QStringLiteral("a1")}, {0, 2, QStringLiteral("c1")}, {1, 1, QStringLiteral("b2")},
         {1, 2, QStringLiteral("c2")}, {2, 0, QStringLiteral("a3")}, {2, 2, QStringLiteral("c3")},
     };
+    EXPECT_EQ(office::contentCellsInReadingOrder(*block), reading);
     EXPECT_EQ(office::nonEmptyCells(*block), reading);
 }
 
-TEST(LibreOfficeSuite, NonEmptyCellsMatchTheCellByCellWalk)
+TEST(LibreOfficeSuite, TheFastReadMatchesTheCellByCellWalk)
 {
-    const auto document = sharedOffice().loadHidden(fixture(QStringLiteral("cells.ods")));
-    for (int i = 0; i < document->sheetCount(); ++i) {
-        const auto sheet = document->sheet(i);
-        const office::UsedAreaEnd end = sheet->usedAreaEnd();
-        std::vector<CellText> walked;
-        for (int row = 0; row <= end.row; ++row)
-            for (int column = 0; column <= end.column; ++column)
-                if (QString text = sheet->cellText(column, row); !text.isEmpty())
-                    walked.push_back({row, column, text});
-        EXPECT_EQ(office::nonEmptyCells(*sheet), walked) << sheet->name().toStdString();
+    QStringList files{fixture(QStringLiteral("cells.ods")), fixture(QStringLiteral("legacy.sxc"))};
+    for (const QString& file : files) {
+        const auto document = sharedOffice().loadHidden(file);
+        for (int i = 0; i < document->sheetCount(); ++i) {
+            const auto sheet = document->sheet(i);
+            EXPECT_EQ(office::nonEmptyCells(*sheet), office::walkUsedArea(*sheet)) << sheet->name().toStdString();
+        }
     }
 }
 
@@ -142,7 +140,7 @@ TEST(LibreOfficeSuite, ReadsTheOldStarOfficeFormat)
             const std::vector<CellText> expected = {{0, 0, QStringLiteral("Old format")},
                                                     {0, 1, QStringLiteral("3.5")},
                                                     {1, 1, QStringLiteral("second row")}};
-            EXPECT_EQ(office::nonEmptyCells(*sheet), expected);
+            EXPECT_EQ(office::walkUsedArea(*sheet), expected);
         }
     }
 }
