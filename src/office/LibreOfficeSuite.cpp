@@ -322,6 +322,7 @@ struct LibreOfficeSuite::Impl {
     Reference<css::bridge::XBridge> bridge;
     Reference<css::frame::XDesktop2> desktop;
     std::shared_ptr<std::atomic<bool>> bridgeGone;
+    QString pipe;
 
     bool alive() const
     {
@@ -341,7 +342,7 @@ struct LibreOfficeSuite::Impl {
         profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tabulynx-office-XXXXXX"));
         if (!profile->isValid())
             throw OfficeError("Cannot create a profile folder for the office: " + profile->errorString().toStdString());
-        const QString pipe = QStringLiteral("tabulynx-%1-%2")
+        pipe = QStringLiteral("tabulynx-%1-%2")
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QUuid::createUuid().toString(QUuid::Id128));
 
@@ -366,10 +367,10 @@ struct LibreOfficeSuite::Impl {
             throw OfficeError("The office could not be started: " + process->errorString().toStdString());
         g_officeGroup.store(pid_t(process->processId()));
 
-        connect(context, pipe);
+        connect(context);
     }
 
-    void connect(const Reference<css::uno::XComponentContext>& context, const QString& pipe)
+    void connect(const Reference<css::uno::XComponentContext>& context)
     {
         const auto connector = css::connection::Connector::create(context);
         const QDeadlineTimer deadline(60000);
@@ -425,6 +426,8 @@ struct LibreOfficeSuite::Impl {
             process->waitForFinished(2000);
             process.reset();
             g_officeGroup.store(0);
+            // An office that was killed leaves its pipe's socket file behind.
+            QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe));
         }
         profile.reset();
     }
