@@ -26,7 +26,8 @@ double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Both ways of reading every cell: the plain walk of the used rectangle, and content cells only.
+// The ways of reading every text: the plain walk of the used rectangle, the content cells only,
+// and whole sheets at once (the way the program reads).
 size_t walkEveryCell(office::Document& document)
 {
     size_t texts = 0;
@@ -41,6 +42,14 @@ size_t walkEveryCell(office::Document& document)
 }
 
 size_t readContentCells(office::Document& document)
+{
+    size_t texts = 0;
+    for (int i = 0; i < document.sheetCount(); ++i)
+        texts += office::contentCellsInReadingOrder(*document.sheet(i)).size();
+    return texts;
+}
+
+size_t readWholeSheets(office::Document& document)
 {
     size_t texts = 0;
     for (int i = 0; i < document.sheetCount(); ++i)
@@ -77,7 +86,8 @@ int main(int argc, char** argv)
         const char* name;
         size_t (*read)(office::Document&);
     };
-    for (const Way way : {Way{"per-cell walk", walkEveryCell}, Way{"content cells", readContentCells}}) {
+    for (const Way way : {Way{"per-cell walk", walkEveryCell}, Way{"content-cell query", readContentCells},
+                          Way{"whole-sheet read", readWholeSheets}}) {
         std::vector<double> loads, reads, closes, totals;
         size_t texts = 0;
         for (int i = 0; i < runs; ++i) {
