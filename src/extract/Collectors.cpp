@@ -1,0 +1,47 @@
+#include "Collectors.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace extract {
+namespace {
+std::vector<QString> collect(office::Document& document, const std::function<bool(const QString&)>& keep)
+{
+    std::vector<QString> texts;
+    const int sheets = document.sheetCount();
+    for (int index = 0; index < sheets; ++index)
+        document.sheet(index)->visitTexts([&](const office::CellText& cell) {
+            if (keep(cell.text))
+                texts.push_back(cell.text);
+        });
+    return texts;
+}
+} // namespace
+
+std::vector<QString> CollectAllCells(office::Document& document)
+{
+    return collect(document, [](const QString&) { return true; });
+}
+
+std::vector<QString> CollectCellsContaining(office::Document& document, const QString& text)
+{
+    return collect(document, [&](const QString& t) { return t.contains(text, Qt::CaseSensitive); });
+}
+
+std::vector<QString> CollectCellsWithout(office::Document& document, const QString& text)
+{
+    return collect(document, [&](const QString& t) { return !t.contains(text, Qt::CaseSensitive); });
+}
+
+QString GetFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QDir::separator()) + 1);
+}
+
+bool ListviewContains(const results::ReportList& list, const QString& text)
+{
+    return list.containsItem(text);
+}
+
+} // namespace extract

@@ -1,0 +1,234 @@
+#include "Exports.h"
+
+#include "app/Procedure.h"
+#include "extract/Collectors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace results {
+
+bool FileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.lastModified().isValid();
+}
+
+QString askSaveFileName(app::Toolkit& toolkit)
+{
+    app::FileDialogRequest request;
+    request.title = QStringLiteral("Save");
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    request.save = true;
+    const QString name = toolkit.fileDialog(request);
+    if (name.isEmpty())
+        return {};
+    if (FileExists(name) &&
+        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
+                           app::YesNo) != app::AnswerYes)
+        return {};
+    return name;
+}
+
+QString padCell(const QString& text, int width)
+{
+    if (width >= text.size())
+        return text + QString(width - text.size(), QLatin1Char(' ')) + QLatin1Char('\t');
+    return text + QLatin1Char('\t');
+}
+
+namespace {
+
+// Column widths in characters: the longest text of each column, its caption counted or not.
+std::vector<int> columnWidths(app::Procedure* p, const ReportList& list, bool countCaptions, app::Toolkit& toolkit,
+                              int firstNumber)
+{
+    std::vector<int> widths;
+    const int columns = list.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        int width = 0;
+        auto measure = [&] {
+            if (countCaptions)
+                width = int(list.columnCaption(c).size());
+            for (int row = 0; row < list.rowCount(); ++row) {
+                toolkit.yield();
+                width = std::max(width, int(list.text(row, c).size()));
+            }
+        };
+        if (p)
+            p->step(firstNumber, measure);
+        else
+            measure();
+        widths.push_back(width);
+    }
+    return widths;
+}
+
+// The file under construction: lines gather in a buffer and reach the disk in large pieces.
+class LineWriter {
+public:
+    void create(const QString& path)
+    {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error((QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString()).toStdString());
+    }
+    void writeLine(const QString& line)
+    {
+        if (!file_.isOpen())
+            throw std::runtime_error("The file is not open for writing.");
+        buffer_ += line.toUtf8();
+        buffer_ += "\r\n";
+        if (buffer_.size() >= (1 << 16))
+            flush();
+    }
+    bool isOpen() const { return file_.isOpen(); }
+    void close()
+    {
+        flush();
+        file_.close();
+    }
+
+private:
+    void flush()
+    {
+        if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
+            throw std::runtime_error((QStringLiteral("Cannot write ") + file_.fileName() + QStringLiteral(": ") + file_.errorString()).toStdString());
+        buffer_.clear();
+    }
+    QFile file_;
+    QByteArray buffer_;
+};
+
+} // namespace
+
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress,
+                                app::Toolkit& toolkit)
+{
+    app::Procedure p{toolkit, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced")};
+    const QString caption = QStringLiteral("Writing file: ") + extract::GetFileName(path);
+    auto showProgress = [&](int number, int value) {
+        if (!progress)
+            return;
+        p.step(number, [&] { toolkit.yield(); });
+        p.step(number + 2, [&] { progress->setValue(value); });
+        p.step(number + 4, [&] { progress->setCaption(caption); });
+        p.step(number + 6, [&] { toolkit.yield(); });
+    };
+
+    showProgress(100, 1);
+    const std::vector<int> widths = columnWidths(&p, list, true, toolkit, 108);
+    showProgress(110, 10);
+
+    LineWriter out;
+    p.step(118, [&] { out.create(path); });
+    QString header;
+    for (int c = 0; c < int(widths.size()); ++c)
+        p.step(120, [&] {
+            toolkit.yield();
+            header += padCell(list.columnCaption(c), widths[c]);
+        });
+    p.step(122, [&] { out.writeLine(header); });
+    showProgress(124, 20);
+
+    // Without a file, one report for the header is enough: the rows would fail the same way.
+    const int rows = out.isOpen() ? list.rowCount() : 0;
+    for (int r = 1; r <= rows; ++r) {
+        p.step(132, [&] { toolkit.yield(); });
+        QString line;
+        if (!p.test(134, [&] { return list.isChecked(r - 1); }))
+            continue;
+        for (int c = 0; c < int(widths.size()); ++c)
+            p.step(136, [&] {
+                toolkit.yield();
+                line += padCell(list.text(r - 1, c), widths[c]);
+            });
+        if (progress) {
+            p.step(138, [&] { toolkit.yield(); });
+            // Whole-number division as written; the value passes 100 near the end of long lists.
+            p.step(140, [&] { progress->setValue(int((r + rows / 2000) / double(rows) * 100)); });
+            if (r % 1000 == 0)
+                p.step(142, [&] { progress->setCaption(caption + QStringLiteral(" (%1)").arg(r)); });
+            p.step(144, [&] { toolkit.yield(); });
+        }
+        p.step(146, [&] { out.writeLine(line); });
+    }
+    if (progress) {
+        p.step(148, [&] { progress->setValue(100); });
+        p.step(150, [&] { progress->setCaption(QStringLiteral("Done.")); });
+    }
+    p.step(152, [&] { out.close(); });
+    if (progress) {
+        p.step(154, [&] { progress->setValue(0); });
+        p.step(156, [&] { progress->setCaption(QStringLiteral("Progress Bar")); });
+    }
+}
+
+QString commaDelimitedLine(const ReportList& list, app::Toolkit& toolkit)
+{
+    QString line;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        toolkit.yield();
+        line += list.text(row, 0) + QLatin1Char(',');
+    }
+    return line;
+}
+
+QString clipboardText(const ReportList& list, app::Toolkit& toolkit)
+{
+    const std::vector<int> widths = columnWidths(nullptr, list, false, toolkit, 0);
+    QString text;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        toolkit.yield();
+        if (!list.isChecked(row))
+            continue;
+        QString line;
+        for (int c = 0; c < int(widths.size()); ++c)
+            line += padCell(list.text(row, c), widths[c]);
+        line.chop(1); // the last TAB
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+namespace {
+template <typename F>
+bool retry(F&& attempt)
+{
+    for (int attempts = 0; attempts < 1000; ++attempts) {
+        try {
+            attempt();
+            return true;
+        } catch (const app::ClipboardError&) {
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool ClipboardClearRetry(app::Toolkit& toolkit)
+{
+    return retry([&] { toolkit.clearClipboard(); });
+}
+
+bool ClipboardSetTextRetry(app::Toolkit& toolkit, const QString& text)
+{
+    return retry([&] { toolkit.setClipboardText(text); });
+}
+
+void CopyListToClipboard(const ReportList& list, app::Toolkit& toolkit)
+{
+    if (list.rowCount() == 0)
+        return;
+    const QString text = clipboardText(list, toolkit);
+    ClipboardClearRetry(toolkit);
+    ClipboardSetTextRetry(toolkit, text);
+}
+
+} // namespace results
