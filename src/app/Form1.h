@@ -1,6 +1,19 @@
 #pragma once
 
+#include "TreeReportList.h"
+#include "extract/ExtractionRun.h"
+
+#include <QCursor>
 #include <QMainWindow>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
 
 namespace office {
 class Suite;
@@ -11,19 +24,80 @@ namespace app {
 class SettingsStore;
 class Toolkit;
 
-// The main window.
-class Form1 : public QMainWindow {
+// The main window: the input file list, the modes with their fields, the results and their ways out.
+class Form1 : public QMainWindow, private extract::RunHost, private results::Progress {
     Q_OBJECT
 public:
     Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent = nullptr);
+    ~Form1() override;
 
     // The start-up steps; false when the program must end before the window is shown.
     bool Form_Load();
 
+    // The pointer, which doubles as the busy signal.
+    extract::Pointer pointer() const { return pointer_; }
+    bool isRunInProgress() const { return runInProgress_; }
+    bool isAppClosing() const { return appClosing_; }
+
+    // Handlers, named after their controls; the buttons call them.
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton6_Click();
+    void PushButton7_Click();
+    void PushButton9_Click();
+    void PushButton12_Click();
+    void PushButton13_Click();
+    void PushButton14_Click();
+    void PushButton15_Click();
+    void PushButton16_Click();
+    void PushButton22_Click();
+    void PushButton23_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // RunHost
+    results::ReportList& inputList() override { return *inputList_; }
+    results::ReportList& resultsList() override { return *resultsList_; }
+    bool keepDuplicates() const override;
+    bool showFilename() const override;
+    results::Progress& progress() override { return *this; }
+    void setPointer(extract::Pointer pointer) override;
+    bool& runInProgress() override { return runInProgress_; }
+    // Progress
+    void setValue(int value) override;
+    void setCaption(const QString& caption) override;
+
+    void buildControls();
+    QPushButton* button(const char* name, const QString& caption);
+    void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
+    void removeResultsByText(const QString& handler, const QString& prompt, bool containing);
+    void removeSelectedRow(TreeReportList& list);
+    void notAvailableYet();
+
     Toolkit& toolkit_;
     SettingsStore& settings_;
     office::Suite& suite_;
+
+    QTreeWidget* listView1_ = nullptr;
+    QTreeWidget* listView2_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QLineEdit* text6_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QCheckBox* check14_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+    std::unique_ptr<TreeReportList> inputList_;
+    std::unique_ptr<TreeReportList> resultsList_;
+
+    bool runInProgress_ = false;
+    bool appClosing_ = false;
+    extract::Pointer pointer_ = extract::Pointer::Default;
+    QCursor customCursor_{Qt::ArrowCursor};
 };
 
 } // namespace app

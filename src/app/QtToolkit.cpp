@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace app {
 namespace {
 // The classic dialog returned all names in one buffer of this many characters.
@@ -110,7 +112,12 @@ void QtToolkit::setClipboardText(const QString& text)
 
 void QtToolkit::yield()
 {
+    // Exports yield for every cell; letting the window in every few milliseconds keeps it just as
+    // responsive without spending the time of the export on it.
+    if (sinceYield_.isValid() && sinceYield_.elapsed() < 8)
+        return;
     QCoreApplication::processEvents();
+    sinceYield_.start();
 }
 
 void QtToolkit::openExternally(const QString& target)
@@ -120,9 +127,11 @@ void QtToolkit::openExternally(const QString& target)
 
 void QtToolkit::endProgram()
 {
-    ended_ = true;
-    QApplication::closeAllWindows();
-    QCoreApplication::exit(0);
+    // At once, even from inside a handler that is still running: nothing is saved at this point
+    // (settings are stored as they change), so only the office needs ending first.
+    if (onEnd_)
+        onEnd_();
+    std::quick_exit(0);
 }
 
 } // namespace app

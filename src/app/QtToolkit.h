@@ -2,6 +2,10 @@
 
 #include "Toolkit.h"
 
+#include <QElapsedTimer>
+
+#include <functional>
+
 class QWidget;
 
 namespace app {
@@ -11,7 +15,8 @@ class QtToolkit : public Toolkit {
 public:
     // Boxes and dialogs are shown over the owner window once it is set.
     void setOwner(QWidget* owner) { owner_ = owner; }
-    bool programEnded() const { return ended_; }
+    // Runs when the program ends, before anything else goes: the place to end the office.
+    void setOnEnd(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
 
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -28,7 +33,8 @@ public:
 
 private:
     QWidget* owner_ = nullptr;
-    bool ended_ = false;
+    std::function<void()> onEnd_;
+    QElapsedTimer sinceYield_;
 };
 
 } // namespace app

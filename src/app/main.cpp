@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     app::SettingsStore settings;
     app::Form1 form(toolkit, settings, suite);
     toolkit.setOwner(&form);
-    if (!form.Form_Load() || toolkit.programEnded())
+    toolkit.setOnEnd([&suite] { suite.shutdown(); });
+    if (!form.Form_Load())
         return 0;
     form.show();
     return QApplication::exec();

@@ -68,43 +68,39 @@ std::vector<int> columnWidths(app::Procedure* p, const ReportList& list, bool co
     return widths;
 }
 
-// The file under construction: lines gather in a buffer and reach the disk in large pieces.
-class LineWriter {
-public:
-    void create(const QString& path)
-    {
-        file_.setFileName(path);
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error((QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString()).toStdString());
-    }
-    void writeLine(const QString& line)
-    {
-        if (!file_.isOpen())
-            throw std::runtime_error("The file is not open for writing.");
-        buffer_ += line.toUtf8();
-        buffer_ += "\r\n";
-        if (buffer_.size() >= (1 << 16))
-            flush();
-    }
-    bool isOpen() const { return file_.isOpen(); }
-    void close()
-    {
-        flush();
-        file_.close();
-    }
-
-private:
-    void flush()
-    {
-        if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
-            throw std::runtime_error((QStringLiteral("Cannot write ") + file_.fileName() + QStringLiteral(": ") + file_.errorString()).toStdString());
-        buffer_.clear();
-    }
-    QFile file_;
-    QByteArray buffer_;
-};
-
 } // namespace
+
+void LineWriter::create(const QString& path)
+{
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error((QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString())
+                                     .toStdString());
+}
+
+void LineWriter::writeLine(const QString& line)
+{
+    if (!file_.isOpen())
+        throw std::runtime_error("The file is not open for writing.");
+    buffer_ += line.toUtf8();
+    buffer_ += "\r\n";
+    if (buffer_.size() >= (1 << 16))
+        flush();
+}
+
+void LineWriter::close()
+{
+    flush();
+    file_.close();
+}
+
+void LineWriter::flush()
+{
+    if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
+        throw std::runtime_error(
+            (QStringLiteral("Cannot write ") + file_.fileName() + QStringLiteral(": ") + file_.errorString()).toStdString());
+    buffer_.clear();
+}
 
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress,
                                 app::Toolkit& toolkit)

@@ -4,6 +4,8 @@
 #include "ReportList.h"
 #include "app/Toolkit.h"
 
+#include <QFile>
+
 namespace results {
 
 // True when the file system can tell the file's (or folder's) modification time.
@@ -12,6 +14,22 @@ bool FileExists(const QString& path);
 // Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
 // cancelled or declined.
 QString askSaveFileName(app::Toolkit& toolkit);
+
+// A text file written line by line in UTF-8, each line ended by CR LF; lines reach the disk in
+// large pieces. Failures throw with a description for the error report.
+class LineWriter {
+public:
+    // Creates the file, or empties it when it exists.
+    void create(const QString& path);
+    void writeLine(const QString& line);
+    bool isOpen() const { return file_.isOpen(); }
+    void close();
+
+private:
+    void flush();
+    QFile file_;
+    QByteArray buffer_;
+};
 
 // The text padded with blanks to a width, then a TAB; longer text gets the TAB alone.
 QString padCell(const QString& text, int width);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "office/LibreOfficeSuite.h"
+#include "QtPrinters.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Toolkit.h"
+#include "QtPrinters.h"
 
 #include <QStringList>
 

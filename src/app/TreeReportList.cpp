@@ -1,0 +1,127 @@
+#include "TreeReportList.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+// Sub-items live in the item's columns; this role counts how many were added, since a
+// QTreeWidgetItem cannot tell an empty sub-item from a missing one.
+constexpr int kSubItemsRole = Qt::UserRole + 1;
+} // namespace
+
+TreeReportList::TreeReportList(QTreeWidget* tree) : tree_(tree)
+{
+    tree_->setColumnCount(0);
+}
+
+void TreeReportList::checkRow(int row) const
+{
+    if (row < 0 || row >= tree_->topLevelItemCount())
+        throw std::out_of_range("Invalid row index: " + std::to_string(row + 1));
+}
+
+int TreeReportList::rowCount() const
+{
+    return tree_->topLevelItemCount();
+}
+
+QString TreeReportList::text(int row, int column) const
+{
+    checkRow(row);
+    return tree_->topLevelItem(row)->text(column);
+}
+
+int TreeReportList::subItemCount(int row) const
+{
+    checkRow(row);
+    return tree_->topLevelItem(row)->data(0, kSubItemsRole).toInt();
+}
+
+void TreeReportList::addRow(const QString& text)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    tree_->addTopLevelItem(item);
+    items_.add(text);
+}
+
+void TreeReportList::addSubItem(int row, const QString& text)
+{
+    checkRow(row);
+    QTreeWidgetItem* item = tree_->topLevelItem(row);
+    const int count = item->data(0, kSubItemsRole).toInt();
+    item->setText(count + 1, text);
+    item->setData(0, kSubItemsRole, count + 1);
+}
+
+void TreeReportList::removeRow(int row)
+{
+    checkRow(row);
+    QTreeWidgetItem* item = tree_->takeTopLevelItem(row);
+    items_.remove(item->text(0));
+    delete item;
+}
+
+void TreeReportList::clearRows()
+{
+    tree_->clear();
+    items_.clear();
+}
+
+QString TreeReportList::columnCaption(int column) const
+{
+    return columns_.at(column).caption;
+}
+
+void TreeReportList::addColumn(const QString& caption, int widthTwips)
+{
+    columns_.push_back({caption, widthTwips});
+    applyColumns();
+}
+
+void TreeReportList::setColumnWidth(int column, int widthTwips)
+{
+    columns_.at(column).width = widthTwips;
+    applyColumns();
+}
+
+int TreeReportList::columnWidth(int column) const
+{
+    return columns_.at(column).width;
+}
+
+void TreeReportList::clearColumns()
+{
+    columns_.clear();
+    applyColumns();
+}
+
+int TreeReportList::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    return selected.isEmpty() ? -1 : tree_->indexOfTopLevelItem(selected.first());
+}
+
+void TreeReportList::applyColumns()
+{
+    // The header keeps at least one column so that rows stay visible while none is defined.
+    const int count = int(columns_.size());
+    tree_->setColumnCount(std::max(count, 1));
+    QStringList captions;
+    for (const Column& column : columns_)
+        captions << column.caption;
+    tree_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
+    const double pixelsPerTwip = tree_->logicalDpiX() / 1440.0;
+    for (int c = 0; c < count; ++c) {
+        const int pixels = int(columns_[c].width * pixelsPerTwip + 0.5);
+        tree_->setColumnHidden(c, pixels == 0);
+        if (pixels > 0)
+            tree_->header()->resizeSection(c, pixels);
+    }
+}
+
+} // namespace app

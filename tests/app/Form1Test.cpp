@@ -1,0 +1,516 @@
+#include "app/Form1.h"
+#include "app/SettingsStore.h"
+#include "OfficeFixture.h"
+#include "ScriptedToolkit.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRuns = fixture(QStringLiteral("runs.ods"));
+const QString kCells = fixture(QStringLiteral("cells.ods"));
+
+// The real main window, offscreen, on the real office, with a scripted toolkit and a settings
+// file of its own.
+class Window {
+public:
+    explicit Window(const QString& settingsFile) : settings(settingsFile), form(toolkit, settings, sharedOffice())
+    {
+        loaded = form.Form_Load();
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        T* widget = form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
+    QCheckBox* option(const char* name) { return child<QCheckBox>(name); }
+
+    // Adds files through the open dialog, answering it with the given paths.
+    void addFiles(const QStringList& paths)
+    {
+        for (const QString& path : paths) {
+            toolkit.fileDialogAnswers.push_back([path](const app::FileDialogRequest&) { return path; });
+            click("PushButton1");
+        }
+    }
+
+    QStringList column(const char* list, int c) const
+    {
+        QStringList texts;
+        const QTreeWidget* tree = child<QTreeWidget>(list);
+        for (int row = 0; row < tree->topLevelItemCount(); ++row)
+            texts << tree->topLevelItem(row)->text(c);
+        return texts;
+    }
+    // Captions of the visible columns.
+    QStringList headers(const char* list) const
+    {
+        const QTreeWidget* tree = child<QTreeWidget>(list);
+        QStringList captions;
+        for (int c = 0; c < tree->columnCount(); ++c)
+            if (!tree->isColumnHidden(c))
+                captions << tree->headerItem()->text(c);
+        return captions;
+    }
+
+    ScriptedToolkit toolkit;
+    app::SettingsStore settings;
+    app::Form1 form;
+    bool loaded = false;
+};
+
+class Form1Test : public ::testing::Test {
+protected:
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+    QTemporaryDir dir;
+};
+
+TEST_F(Form1Test, FirstStartOnACleanProfile)
+{
+    Window w(settingsFile());
+    EXPECT_TRUE(w.loaded);
+    EXPECT_TRUE(w.toolkit.messages.empty());
+    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Tabulynx"));
+    for (const char* name : {"Text1", "Text6", "Text2"})
+        EXPECT_EQ(w.field(name)->text(), QString()) << name;
+    EXPECT_FALSE(w.option("Check1")->isChecked());
+    EXPECT_FALSE(w.option("Check14")->isChecked());
+    EXPECT_EQ(w.headers("ListView1"), QStringList{QStringLiteral("Calc File(s)")});
+    EXPECT_EQ(w.headers("ListView2"), QStringList{QStringLiteral("Results")});
+    EXPECT_EQ(w.child<QTreeWidget>("ListView1")->header()->sectionSize(0), qRound(7000 * w.form.logicalDpiX() / 1440.0));
+    EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
+    EXPECT_TRUE(w.child<QTreeWidget>("ListView1")->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+    EXPECT_TRUE(w.child<QTreeWidget>("ListView2")->toolTip().startsWith(QStringLiteral("Double-click item to remove")));
+
+    const std::pair<const char*, const char*> captions[] = {
+        {"PushButton3", "Extract All Cells From Files"},
+        {"PushButton2", "Extract All Cells Containing This Text:"},
+        {"PushButton16", "Extract All Cells Without This Text:"},
+        {"PushButton8", "Extract Cells By Location"},
+        {"PushButton4", "Extract Cell Block (i.e. A1 to B4)"},
+        {"PushButton17", "Extract Between X and Y (Repeatedly)"},
+        {"PushButton18", "Extract Cells Containing These Text Sets"},
+        {"PushButton1", "Add Calc File(s)"},
+        {"PushButton5", "Add All Calc File(s) In Folder"},
+        {"PushButton7", "Clear List"},
+        {"PushButton14", "Remove Filenames Containing X"},
+        {"PushButton15", "Remove Filenames Not Cont. X"},
+        {"PushButton21", "Load Sample/Example Files"},
+        {"PushButton9", "Clear List"},
+        {"PushButton22", "Remove Results Containing X"},
+        {"PushButton23", "Remove Results Not Cont. X"},
+        {"PushButton6", "Save Results As Text File"},
+        {"PushButton12", "Save As Comma Delimited"},
+        {"PushButton13", "Copy Results To Clipboard"},
+    };
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(w.child<QPushButton>(name)->text(), QString::fromUtf8(caption)) << name;
+    for (const char* help : {"PushButton10", "PushButton11", "PushButton19", "PushButton20"})
+        EXPECT_EQ(w.child<QPushButton>(help)->text(), QStringLiteral("Help >"));
+    EXPECT_EQ(w.option("Check1")->text(), QStringLiteral("Keep duplicate results"));
+    EXPECT_EQ(w.option("Check14")->text(), QStringLiteral("Show filename next to results"));
+}
+
+TEST_F(Form1Test, ARestartRestoresTheFieldsAndTheShowFilenameOption)
+{
+    {
+        Window w(settingsFile());
+        // Every keystroke stores the whole text so far.
+        for (const QString& soFar : {QStringLiteral("T"), QStringLiteral("To"), QStringLiteral("To ")}) {
+            QTest::keyClick(w.field("Text1"), soFar.back().toLatin1());
+            EXPECT_EQ(w.settings.read(QStringLiteral("Text1")), soFar);
+        }
+        w.field("Text6")->setText(QStringLiteral("x"));
+        w.field("Text2")->setText(QStringLiteral("A1"));
+        w.field("Text2")->clear();
+        w.option("Check14")->click();
+        EXPECT_EQ(w.settings.read(QStringLiteral("Show Filename")), QStringLiteral("1"));
+    }
+    Window w(settingsFile());
+    EXPECT_EQ(w.field("Text1")->text(), QStringLiteral("To "));
+    EXPECT_EQ(w.field("Text6")->text(), QStringLiteral("x"));
+    EXPECT_EQ(w.field("Text2")->text(), QString());
+    EXPECT_EQ(w.settings.read(QStringLiteral("Text2"), QStringLiteral("unset")), QString());
+    EXPECT_TRUE(w.option("Check14")->isChecked());
+    EXPECT_FALSE(w.option("Check1")->isChecked());
+}
+
+TEST_F(Form1Test, AShowFilenameValueThatIsNoNumberIsReportedAndLeavesTheOptionOff)
+{
+    app::SettingsStore(settingsFile()).write(QStringLiteral("Show Filename"), QStringLiteral("yes"));
+    Window w(settingsFile());
+    ASSERT_EQ(w.toolkit.messages.size(), 1u);
+    EXPECT_EQ(w.toolkit.messages[0].text,
+              QStringLiteral("Type mismatch\r\nin Cellwick2021/08/31.Form1.Form_Load at line 146\r\r"
+                             "Please email screenshot of this message to support@norvessa.example"));
+    EXPECT_FALSE(w.option("Check14")->isChecked());
+}
+
+TEST_F(Form1Test, AllCellsRunsSheetBySheetRowByRowInBothLayouts)
+{
+    Window w(settingsFile());
+    QSignalSpy progress(w.child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged);
+    w.addFiles({kRuns, kRuns, kRuns});
+    w.click("PushButton3");
+
+    const QStringList oneFile{QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("TOTAL"),
+                              QStringLiteral("total"),   QStringLiteral("Subtotal"), QStringLiteral("Total 5"),
+                              QStringLiteral(" "),       QStringLiteral("Xmas"),  QStringLiteral("abc"),
+                              QStringLiteral("xyz, too")};
+    EXPECT_EQ(w.column("ListView2", 0), oneFile + oneFile + oneFile);
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(w.toolkit.messages[0].style, 0);
+    EXPECT_EQ(w.toolkit.messages[0].title, QStringLiteral("Tabulynx"));
+    QList<int> values;
+    for (const QList<QVariant>& signal : progress)
+        values << signal.at(0).toInt();
+    EXPECT_EQ(values, (QList<int>{33, 66, 100, 0}));
+    EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(w.toolkit.yields, 3);
+    EXPECT_FALSE(w.form.isRunInProgress());
+    EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
+
+    // Show filename: the new rows carry the full path and the text; the earlier rows stay as they were.
+    w.option("Check14")->click();
+    w.child<QTreeWidget>("ListView1")->clear();
+    w.addFiles({kRuns});
+    w.click("PushButton3");
+    EXPECT_EQ(w.headers("ListView2"), (QStringList{QStringLiteral("Source Filename"), QStringLiteral("Extraction Results")}));
+    const QStringList first = w.column("ListView2", 0);
+    ASSERT_EQ(first.size(), 40);
+    EXPECT_EQ(first.mid(30), QStringList(10, kRuns));
+    EXPECT_EQ(w.column("ListView2", 1).mid(30), oneFile);
+    EXPECT_EQ(w.column("ListView2", 1).mid(0, 30), QStringList(30, QString()));
+}
+
+TEST_F(Form1Test, ContainingAndNotContainingMatchCaseAndTestDuplicates)
+{
+    struct Case {
+        const char* what;
+        const char* button;
+        const char* field;
+        QString text;
+        bool keep, showFilename;
+        QStringList firstColumn;
+    };
+    const QString path = kRuns;
+    const Case cases[] = {
+        {"containing, case-sensitive, one row per text", "PushButton2", "Text1", QStringLiteral("Tot"), false, false,
+         {QStringLiteral("Total 5"), QStringLiteral("A Tot")}},
+        {"containing, keep duplicates", "PushButton2", "Text1", QStringLiteral("Tot"), true, false,
+         {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("Total 5")}},
+        {"containing, file names shown: the test looks at the paths", "PushButton2", "Text1", QStringLiteral("Tot"),
+         false, true, {path, path, path}},
+        {"not containing, case-sensitive; the blank is a text", "PushButton16", "Text6", QStringLiteral("x"), false,
+         false,
+         {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("TOTAL"), QStringLiteral("total"),
+          QStringLiteral("Subtotal"), QStringLiteral(" "), QStringLiteral("Xmas"), QStringLiteral("abc")}},
+        {"a field of one blank searches for a blank", "PushButton2", "Text1", QStringLiteral(" "), false, false,
+         {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral(" "), QStringLiteral("xyz, too")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir profile;
+        Window w(profile.filePath(QStringLiteral("s.ini")));
+        w.field(c.field)->setText(c.text);
+        w.option("Check1")->setChecked(c.keep);
+        w.option("Check14")->setChecked(c.showFilename);
+        w.addFiles({path});
+        w.click(c.button);
+        EXPECT_EQ(w.column("ListView2", 0), c.firstColumn);
+        EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
+    }
+
+    // Rows of an earlier run count as duplicates too.
+    Window w(settingsFile());
+    w.field("Text1")->setText(QStringLiteral("Tot"));
+    w.addFiles({path});
+    w.click("PushButton2");
+    w.click("PushButton2");
+    EXPECT_EQ(w.column("ListView2", 0), (QStringList{QStringLiteral("Total 5"), QStringLiteral("A Tot")}));
+}
+
+TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
+{
+    Window w(settingsFile());
+    const QString missing = dir.filePath(QStringLiteral("gone.ods"));
+    w.field("Text6")->setText(QStringLiteral("zzz"));
+    w.addFiles({kRuns, missing, kRuns});
+    w.click("PushButton16");
+
+    const QStringList texts = w.toolkit.messageTexts();
+    ASSERT_EQ(texts.size(), 4);
+    const QString where = QStringLiteral("\r\nin Cellwick2021/08/31.Form1.PushButton16_Click at line %1\r\r");
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The file %1 does not exist.").arg(missing) + where.arg(144)))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains(where.arg(146)));
+    EXPECT_TRUE(texts[2].contains(where.arg(174)));
+    EXPECT_EQ(texts[3], QStringLiteral("Done."));
+    EXPECT_EQ(w.column("ListView2", 0).size(), 9); // one file's texts; the second file's are duplicates
+    EXPECT_FALSE(w.form.isRunInProgress());
+}
+
+TEST_F(Form1Test, EmptyFieldsAndEmptyListsAreAnsweredWithTheirMessages)
+{
+    struct Case {
+        const char* button;
+        QString field; // for the search modes
+        bool files;
+        QString message;
+    };
+    const Case cases[] = {
+        {"PushButton3", QString(), false, QStringLiteral("No files added.")},
+        {"PushButton2", QString(), false, QStringLiteral("Fill out text.")},
+        {"PushButton16", QString(), true, QStringLiteral("Fill out text.")},
+        {"PushButton2", QStringLiteral("a"), false, QStringLiteral("No files added.")},
+        {"PushButton16", QStringLiteral("a"), false, QStringLiteral("No files added.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QTemporaryDir profile;
+        Window w(profile.filePath(QStringLiteral("s.ini")));
+        w.field("Text1")->setText(c.field);
+        w.field("Text6")->setText(c.field);
+        if (c.files)
+            w.addFiles({kRuns});
+        w.click(c.button);
+        EXPECT_EQ(w.toolkit.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(w.headers("ListView2"), QStringList{QStringLiteral("Results")});
+        EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
+        EXPECT_FALSE(w.form.isRunInProgress());
+    }
+}
+
+TEST_F(Form1Test, DuringARunTheRunButtonsAndBusyRemovalsDoNothing)
+{
+    Window w(settingsFile());
+    w.field("Text1")->setText(QStringLiteral("Tot"));
+    w.addFiles({kRuns, kCells});
+    bool first = true;
+    w.toolkit.onYield = [&] {
+        if (!first)
+            return;
+        first = false;
+        w.click("PushButton2");
+        w.click("PushButton16");
+        w.click("PushButton3");
+    };
+    w.click("PushButton3");
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(w.column("ListView2", 0).size(), 10 + 18);
+
+    // With the hourglass showing (from the first file on), clearing and removing rows wait;
+    // removing by text does not.
+    int yields = 0;
+    w.toolkit.inputAnswers = {QStringLiteral("cells")};
+    w.toolkit.onYield = [&] {
+        if (++yields != 2)
+            return;
+        EXPECT_EQ(w.form.pointer(), extract::Pointer::Hourglass);
+        w.click("PushButton7");
+        QTest::keyClick(w.child<QTreeWidget>("ListView1"), Qt::Key_Delete);
+        w.click("PushButton14");
+    };
+    w.child<QTreeWidget>("ListView1")->setCurrentItem(w.child<QTreeWidget>("ListView1")->topLevelItem(0));
+    w.click("PushButton2");
+    EXPECT_EQ(w.column("ListView1", 0), QStringList{kRuns});
+}
+
+TEST_F(Form1Test, RemovingByText)
+{
+    Window w(settingsFile());
+    w.addFiles({QStringLiteral("/data/One.ODS"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/x/c.txt")});
+    w.toolkit.inputAnswers = {QString(), QStringLiteral("ODS")};
+    w.click("PushButton14"); // cancelled: nothing happens
+    EXPECT_EQ(w.column("ListView1", 0).size(), 3);
+    w.click("PushButton14");
+    EXPECT_EQ(w.column("ListView1", 0), QStringList{QStringLiteral("/x/c.txt")});
+    EXPECT_EQ(w.toolkit.inputPrompts,
+              (QStringList{QStringLiteral("Remove entries containing: "), QStringLiteral("Remove entries containing: ")}));
+
+    // One row at a time: the Delete key on the input list, a double-click on either list.
+    w.addFiles({QStringLiteral("/a.ods"), QStringLiteral("/b.ods")});
+    auto* input = w.child<QTreeWidget>("ListView1");
+    input->setCurrentItem(input->topLevelItem(1));
+    QTest::keyClick(input, Qt::Key_Delete);
+    EXPECT_EQ(w.column("ListView1", 0), (QStringList{QStringLiteral("/x/c.txt"), QStringLiteral("/b.ods")}));
+    QTest::keyClick(input, Qt::Key_Backspace);
+    input->setCurrentItem(input->topLevelItem(0));
+    emit input->itemDoubleClicked(input->topLevelItem(0), 0);
+    EXPECT_EQ(w.column("ListView1", 0), QStringList{QStringLiteral("/b.ods")});
+
+    // Results: an empty list answers only after a text was given.
+    w.toolkit.inputAnswers = {QStringLiteral("a")};
+    w.click("PushButton22");
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("There are no results to remove.")});
+
+    struct Case {
+        bool showFilename;
+        const char* button;
+        QString text;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {false, "PushButton22", QStringLiteral("TOT"), 4},  // one column: the texts themselves
+        {false, "PushButton23", QStringLiteral("tot"), 6},
+        {true, "PushButton22", QStringLiteral("runs"), 10}, // two columns: the path is not tested
+        {true, "PushButton22", QStringLiteral("x"), 8},
+        {true, "PushButton23", QStringLiteral("x"), 2},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir profile;
+        Window v(profile.filePath(QStringLiteral("s.ini")));
+        v.option("Check14")->setChecked(c.showFilename);
+        v.addFiles({kRuns});
+        v.click("PushButton3");
+        v.toolkit.inputAnswers = {c.text};
+        v.click(c.button);
+        EXPECT_EQ(v.column("ListView2", 0).size(), c.rowsLeft) << c.button << " " << c.text.toStdString();
+        EXPECT_EQ(v.form.pointer(), extract::Pointer::Default);
+    }
+}
+
+TEST_F(Form1Test, AddingFilesThroughTheDialog)
+{
+    Window w(settingsFile());
+    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest& request) {
+        EXPECT_EQ(request.title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+        EXPECT_EQ(request.filter, QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|"
+                                                 "All Files (*.*)|*.*"));
+        EXPECT_TRUE(request.multiSelect);
+        return QStringLiteral("/data/books") + QChar(0) + QStringLiteral("b.ods") + QChar(0) + QStringLiteral("a.ods");
+    });
+    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) {
+        return QStringLiteral("/") + QChar(0) + QStringLiteral("root.ods") + QChar(0) + QStringLiteral("b.ods");
+    });
+    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) { return QString(); });
+    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) -> QString {
+        throw app::FileDialogBufferTooSmall();
+    });
+    for (int i = 0; i < 4; ++i)
+        w.click("PushButton1");
+    w.addFiles({QStringLiteral("/data/books/b.ods")});
+    EXPECT_EQ(w.column("ListView1", 0),
+              (QStringList{QStringLiteral("/data/books/b.ods"), QStringLiteral("/data/books/a.ods"),
+                           QStringLiteral("/root.ods"), QStringLiteral("/b.ods"), QStringLiteral("/data/books/b.ods")}));
+    EXPECT_EQ(w.toolkit.messageTexts(),
+              QStringList{QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the "
+                                         "\"Add All\" button.")});
+}
+
+TEST_F(Form1Test, TheThreeWaysOutByteForByte)
+{
+    Window w(settingsFile());
+    w.option("Check14")->setChecked(true);
+    w.addFiles({kRuns});
+    w.field("Text1")->setText(QStringLiteral("Tot"));
+    w.option("Check1")->setChecked(true);
+    w.click("PushButton2"); // Total 5, A Tot, Total 5 beside the path
+
+    const QString text = dir.filePath(QStringLiteral("results.txt"));
+    const QString comma = dir.filePath(QStringLiteral("results.csv"));
+    auto answer = [&](const QString& name) {
+        w.toolkit.fileDialogAnswers.push_back([name](const app::FileDialogRequest& request) {
+            EXPECT_EQ(request.title, QStringLiteral("Save"));
+            EXPECT_EQ(request.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
+            EXPECT_TRUE(request.save);
+            return name;
+        });
+    };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    answer(text);
+    w.click("PushButton6");
+    answer(comma);
+    w.click("PushButton12");
+
+    const QByteArray path = kRuns.toUtf8();
+    const QByteArray pad(qMax(0, int(path.size()) - 15), ' ');
+    const QByteArray sourceCaption = "Source Filename" + pad;
+    const int sourceWidth = int(qMax(path.size(), qsizetype(15)));
+    auto padded = [](QByteArray s, int width) { return s + QByteArray(width - s.size(), ' '); };
+    EXPECT_EQ(read(text), sourceCaption + "\tExtraction Results\t\r\n" + padded(path, sourceWidth) +
+                              "\tTotal 5           \t\r\n" + padded(path, sourceWidth) + "\tA Tot             \t\r\n" +
+                              padded(path, sourceWidth) + "\tTotal 5           \t\r\n");
+    EXPECT_EQ(read(comma), path + "," + path + "," + path + ",\r\n");
+
+    w.click("PushButton13");
+    EXPECT_EQ(w.toolkit.clipboard, QString::fromUtf8(path + "\tTotal 5\r\n" + path + "\tA Tot\r\n" + path +
+                                                     "\tTotal 5\r\n"));
+    EXPECT_EQ(w.toolkit.messageTexts().last(),
+              QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where you normally type "
+                             "and press Ctrl+V to paste the clipboard."));
+
+    // An existing file is left alone unless the answer is Yes; the empty list saves one line.
+    w.click("PushButton9");
+    answer(comma);
+    w.toolkit.messageAnswers.push_back(app::AnswerNo);
+    w.click("PushButton12");
+    EXPECT_EQ(read(comma), path + "," + path + "," + path + ",\r\n");
+    EXPECT_EQ(w.toolkit.messages.back().text, QStringLiteral("Are you sure you wish to overwrite ") + comma + QStringLiteral(" ?"));
+    answer(comma);
+    w.toolkit.messageAnswers.push_back(app::AnswerYes);
+    w.click("PushButton12");
+    EXPECT_EQ(read(comma), QByteArray("\r\n"));
+    w.toolkit.clipboard = QStringLiteral("kept");
+    w.click("PushButton13");
+    EXPECT_EQ(w.toolkit.clipboard, QStringLiteral("kept"));
+}
+
+TEST_F(Form1Test, ExportsKeepEveryLetter)
+{
+    Window w(settingsFile());
+    w.addFiles({kCells});
+    w.click("PushButton3");
+    const QString file = dir.filePath(QStringLiteral("letters.txt"));
+    w.toolkit.fileDialogAnswers.push_back([file](const app::FileDialogRequest&) { return file; });
+    w.click("PushButton6");
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Ünïcødé ÿ €")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Line one\nLine two")));
+}
+
+TEST_F(Form1Test, ClosingEndsTheProgram)
+{
+    Window w(settingsFile());
+    w.form.close();
+    EXPECT_TRUE(w.form.isAppClosing());
+    EXPECT_EQ(w.toolkit.yields, 2);
+    EXPECT_EQ(w.toolkit.ended, 1);
+}
+
+TEST_F(Form1Test, ModesOfLaterWorkSaySoAndHoveringSetsThePointer)
+{
+    Window w(settingsFile());
+    w.click("PushButton8");
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("This feature is not available yet.")});
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w.child<QPushButton>("PushButton3"), &enter);
+    EXPECT_EQ(w.form.pointer(), extract::Pointer::Custom);
+    QCoreApplication::sendEvent(w.child<QWidget>("Frame2"), &enter);
+    EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
+}
+
+} // namespace
