@@ -131,12 +131,22 @@ extern "C" void killOfficeAndReraise(int sig)
     std::raise(sig);
 }
 
+extern "C" void killOffice()
+{
+    if (const pid_t group = g_officeGroup.exchange(0))
+        ::kill(-group, SIGKILL);
+}
+
+// However the program ends (a signal, exit() from deep inside a library, quick_exit), the office
+// it started goes with it; the orderly shutdown has already cleared the group by then.
 void installEmergencyHandlers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             std::signal(sig, killOfficeAndReraise);
+        std::atexit(killOffice);
+        std::at_quick_exit(killOffice);
     });
 }
 
