@@ -72,6 +72,20 @@ QPushButton* Form1::button(const char* name, const QString& caption)
     return b;
 }
 
+QGroupBox* Form1::listWithButtons(const QString& title, QTreeWidget* list,
+                                  std::initializer_list<std::pair<const char*, QString>> buttons)
+{
+    auto* box = new QGroupBox(title);
+    auto* layout = new QGridLayout(box);
+    layout->addWidget(list, 0, 0, 1, 2);
+    int i = 0;
+    for (const auto& [name, caption] : buttons) {
+        layout->addWidget(button(name, caption), 1 + i / 2, i % 2);
+        ++i;
+    }
+    return box;
+}
+
 void Form1::buildControls()
 {
     listView1_ = makeList("ListView1", kInputHint);
@@ -82,19 +96,13 @@ void Form1::buildControls()
     listView2_->installEventFilter(this);
 
     // Input files, with their buttons.
-    auto* files = new QGroupBox(QStringLiteral("Files"));
-    auto* filesLayout = new QGridLayout(files);
-    filesLayout->addWidget(listView1_, 0, 0, 1, 2);
-    const std::pair<const char*, QString> fileButtons[] = {
-        {"PushButton1", QStringLiteral("Add Calc File(s)")},
-        {"PushButton5", QStringLiteral("Add All Calc File(s) In Folder")},
-        {"PushButton7", QStringLiteral("Clear List")},
-        {"PushButton21", QStringLiteral("Load Sample/Example Files")},
-        {"PushButton14", QStringLiteral("Remove Filenames Containing X")},
-        {"PushButton15", QStringLiteral("Remove Filenames Not Cont. X")},
-    };
-    for (int i = 0; i < 6; ++i)
-        filesLayout->addWidget(button(fileButtons[i].first, fileButtons[i].second), 1 + i / 2, i % 2);
+    QGroupBox* files = listWithButtons(QStringLiteral("Files"), listView1_,
+                                       {{"PushButton1", QStringLiteral("Add Calc File(s)")},
+                                        {"PushButton5", QStringLiteral("Add All Calc File(s) In Folder")},
+                                        {"PushButton7", QStringLiteral("Clear List")},
+                                        {"PushButton21", QStringLiteral("Load Sample/Example Files")},
+                                        {"PushButton14", QStringLiteral("Remove Filenames Containing X")},
+                                        {"PushButton15", QStringLiteral("Remove Filenames Not Cont. X")}});
 
     // Modes, each with its field or help.
     auto* modes = new QGroupBox(QStringLiteral("Extract"));
@@ -107,9 +115,11 @@ void Form1::buildControls()
     text2_->setObjectName(QStringLiteral("Text2"));
     int row = 0;
     modesLayout->addWidget(button("PushButton3", QStringLiteral("Extract All Cells From Files")), row++, 0, 1, 2);
-    modesLayout->addWidget(button("PushButton2", QStringLiteral("Extract All Cells Containing This Text:")), row++, 0, 1, 2);
+    modesLayout->addWidget(button("PushButton2", QStringLiteral("Extract All Cells Containing This Text:")), row++, 0,
+                           1, 2);
     modesLayout->addWidget(text1_, row++, 0, 1, 2);
-    modesLayout->addWidget(button("PushButton16", QStringLiteral("Extract All Cells Without This Text:")), row++, 0, 1, 2);
+    modesLayout->addWidget(button("PushButton16", QStringLiteral("Extract All Cells Without This Text:")), row++, 0, 1,
+                           2);
     modesLayout->addWidget(text6_, row++, 0, 1, 2);
     modesLayout->addWidget(button("PushButton8", QStringLiteral("Extract Cells By Location")), row, 0);
     modesLayout->addWidget(button("PushButton10", QStringLiteral("Help >")), row++, 1);
@@ -138,19 +148,13 @@ void Form1::buildControls()
     modesLayout->setRowStretch(row, 1);
 
     // Results, with their ways out.
-    auto* resultsBox = new QGroupBox(QStringLiteral("Results"));
-    auto* resultsLayout = new QGridLayout(resultsBox);
-    resultsLayout->addWidget(listView2_, 0, 0, 1, 2);
-    const std::pair<const char*, QString> resultButtons[] = {
-        {"PushButton9", QStringLiteral("Clear List")},
-        {"PushButton6", QStringLiteral("Save Results As Text File")},
-        {"PushButton22", QStringLiteral("Remove Results Containing X")},
-        {"PushButton12", QStringLiteral("Save As Comma Delimited")},
-        {"PushButton23", QStringLiteral("Remove Results Not Cont. X")},
-        {"PushButton13", QStringLiteral("Copy Results To Clipboard")},
-    };
-    for (int i = 0; i < 6; ++i)
-        resultsLayout->addWidget(button(resultButtons[i].first, resultButtons[i].second), 1 + i / 2, i % 2);
+    QGroupBox* resultsBox = listWithButtons(QStringLiteral("Results"), listView2_,
+                                            {{"PushButton9", QStringLiteral("Clear List")},
+                                             {"PushButton6", QStringLiteral("Save Results As Text File")},
+                                             {"PushButton22", QStringLiteral("Remove Results Containing X")},
+                                             {"PushButton12", QStringLiteral("Save As Comma Delimited")},
+                                             {"PushButton23", QStringLiteral("Remove Results Not Cont. X")},
+                                             {"PushButton13", QStringLiteral("Copy Results To Clipboard")}});
 
     auto* splitter = new QSplitter;
     splitter->addWidget(files);
@@ -200,8 +204,9 @@ void Form1::buildControls()
         {text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}};
     for (const auto& [field, key] : fields)
         connect(field, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.write(key, text); });
-    connect(check14_, &QCheckBox::toggled, this,
-            [this](bool on) { settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0")); });
+    connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 
     connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this] { removeSelectedRow(*inputList_); });
     connect(listView2_, &QTreeWidget::itemDoubleClicked, this, [this] { removeSelectedRow(*resultsList_); });
@@ -235,7 +240,8 @@ bool Form1::Form_Load()
     p.step(144, [&] { resultsList_->setColumnWidth(1, 0); });
     p.step(146, [&] {
         bool isNumber = false;
-        const double value = settings_.read(QStringLiteral("Show Filename"), QStringLiteral("0")).trimmed().toDouble(&isNumber);
+        const double value =
+            settings_.read(QStringLiteral("Show Filename"), QStringLiteral("0")).trimmed().toDouble(&isNumber);
         if (!isNumber)
             throw std::runtime_error("Type mismatch");
         check14_->setChecked(value == 1);
@@ -287,9 +293,15 @@ void Form1::setPointer(extract::Pointer pointer)
 {
     pointer_ = pointer;
     switch (pointer) {
-    case extract::Pointer::Hourglass: setCursor(Qt::WaitCursor); break;
-    case extract::Pointer::Custom: setCursor(customCursor_); break;
-    case extract::Pointer::Default: unsetCursor(); break;
+    case extract::Pointer::Hourglass:
+        setCursor(Qt::WaitCursor);
+        break;
+    case extract::Pointer::Custom:
+        setCursor(customCursor_);
+        break;
+    case extract::Pointer::Default:
+        unsetCursor();
+        break;
     }
 }
 
@@ -398,10 +410,12 @@ void Form1::removeSelectedRow(TreeReportList& list)
 
 void Form1::PushButton3_Click()
 {
-    extract::runExtraction(*this, toolkit_, suite_,
-                           {QStringLiteral("PushButton3_Click"), extract::kAllCellsNumbers,
-                            [](office::Document& document, const QString&) { return extract::CollectAllCells(document); },
-                            {}});
+    extract::runExtraction(
+        *this, toolkit_, suite_,
+        {QStringLiteral("PushButton3_Click"),
+         extract::kAllCellsNumbers,
+         [](office::Document& document, const QString&) { return extract::CollectAllCells(document); },
+         {}});
 }
 
 void Form1::PushButton2_Click()

@@ -73,6 +73,9 @@ private:
 
     void buildControls();
     QPushButton* button(const char* name, const QString& caption);
+    // A list above its buttons, two to a row.
+    QGroupBox* listWithButtons(const QString& title, QTreeWidget* list,
+                               std::initializer_list<std::pair<const char*, QString>> buttons);
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
     void removeResultsByText(const QString& handler, const QString& prompt, bool containing);
     void removeSelectedRow(TreeReportList& list);

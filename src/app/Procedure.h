@@ -20,8 +20,7 @@ public:
     }
 
     // A statement; after a failure the caller simply goes on with the next one.
-    template <typename F>
-    void step(int number, F&& statement)
+    template <typename F> void step(int number, F&& statement)
     {
         try {
             std::forward<F>(statement)();
@@ -31,8 +30,7 @@ public:
     }
 
     // A condition; a failure counts as true, so the branch it guards runs.
-    template <typename F>
-    bool test(int number, F&& condition)
+    template <typename F> bool test(int number, F&& condition)
     {
         try {
             return std::forward<F>(condition)();
@@ -43,8 +41,7 @@ public:
     }
 
     // An assignment; after a failure the target keeps what it held.
-    template <typename T, typename F>
-    void assign(int number, T& target, F&& value)
+    template <typename T, typename F> void assign(int number, T& target, F&& value)
     {
         try {
             target = std::forward<F>(value)();
@@ -68,8 +65,7 @@ private:
 QString describeFailure(const std::exception_ptr& failure);
 
 // The object behind a pointer that a failed statement may never have made.
-template <typename T>
-T& required(const std::unique_ptr<T>& object, const char* what)
+template <typename T> T& required(const std::unique_ptr<T>& object, const char* what)
 {
     if (!object)
         throw std::runtime_error(std::string("The ") + what + " was never created: an earlier step failed.");

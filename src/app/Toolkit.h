@@ -17,10 +17,10 @@ inline const QString kAppTitle = QStringLiteral("Tabulynx");
 
 struct FileDialogRequest {
     QString title;
-    QString filter;          // caption|pattern pairs joined by '|', the first one shown
+    QString filter; // caption|pattern pairs joined by '|', the first one shown
     bool multiSelect = false;
     bool save = false;
-    QString fileName;        // proposed name (save dialogs)
+    QString fileName; // proposed name (save dialogs)
 };
 
 // The open dialog's answer did not fit its return buffer (the classic error 20476).

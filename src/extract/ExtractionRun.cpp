@@ -8,6 +8,7 @@
 
 namespace extract {
 
+// clang-format off
 const RunNumbers kAllCellsNumbers{
     .flagTest = 102, .setFlag = 104, .fieldTest = 0, .listTest = 106, .removeColumns = 108, .layoutTest = 110,
     .sourceColumn = 112, .sourceWidth = 114, .resultsColumn = 116, .resultsWidth = 118, .oneColumn = 120,
@@ -34,6 +35,7 @@ const RunNumbers kWithoutNumbers{
     .keepTest = 152, .add = {154, 156, 158, 160}, .containsTest = 162, .addAfterTest = {164, 166, 168, 170},
     .close = 174, .pointerDefault = 178, .progressZero = 180, .progressCaption = 182, .done = 184, .noFiles = 186,
     .fillOut = 188, .clearFlag = 190};
+// clang-format on
 
 namespace {
 
@@ -99,7 +101,8 @@ void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, c
             // A vanished row must not leave the previous file in place, or its results would come twice.
             QString currentFile;
             p.assign(n.currentFile, currentFile, [&] { return input.text(i - 1, 0); });
-            p.step(n.caption, [&] { host.progress().setCaption(QStringLiteral("Processing: ") + GetFileName(currentFile)); });
+            p.step(n.caption,
+                   [&] { host.progress().setCaption(QStringLiteral("Processing: ") + GetFileName(currentFile)); });
             p.step(n.yield, [&] { toolkit.yield(); });
             for (const int number : n.hourglass)
                 p.step(number, [&] { host.setPointer(Pointer::Hourglass); });
@@ -110,8 +113,9 @@ void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, c
             p.step(n.load, [&] { document = suite.loadHidden(currentFile); });
             // A failed collector leaves no array: this file adds nothing.
             std::vector<QString> current;
-            p.assign(n.collect, current,
-                     [&] { return plan.collector(app::required(document, "document"), plan.field ? plan.field() : QString()); });
+            p.assign(n.collect, current, [&] {
+                return plan.collector(app::required(document, "document"), plan.field ? plan.field() : QString());
+            });
             for (const QString& candidate : current) {
                 if (n.keepTest == 0) {
                     addResult(p, host, n.add, currentFile, candidate);

@@ -38,8 +38,8 @@ struct RunNumbers {
     int loop, progress, currentFile, caption, yield;
     std::vector<int> hourglass;
     int serviceManager, desktop, load, collect;
-    int keepTest;    // 0 when the mode adds every candidate
-    AddResult add;   // adding directly (and after keep-duplicates is on)
+    int keepTest;  // 0 when the mode adds every candidate
+    AddResult add; // adding directly (and after keep-duplicates is on)
     int containsTest;
     AddResult addAfterTest;
     int close, pointerDefault, progressZero, progressCaption, done, noFiles, fillOut, clearFlag;
@@ -52,10 +52,10 @@ extern const RunNumbers kWithoutNumbers;
 using Collector = std::function<std::vector<QString>(office::Document&, const QString& field)>;
 
 struct RunPlan {
-    QString handler;                      // e.g. "PushButton3_Click" on Form1
+    QString handler; // e.g. "PushButton3_Click" on Form1
     const RunNumbers& numbers;
     Collector collector;
-    std::function<QString()> field;       // the mode's text field, read anew for every file; empty when none
+    std::function<QString()> field; // the mode's text field, read anew for every file; empty when none
 };
 
 // One extraction run over the whole input file list, reporting and absorbing every failure.

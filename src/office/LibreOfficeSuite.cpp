@@ -86,8 +86,7 @@ std::string describe(const css::uno::Exception& e)
 }
 
 // Every UNO failure crosses the boundary as an OfficeError carrying the office's own message.
-template <typename F>
-auto guarded(F&& f) -> decltype(f())
+template <typename F> auto guarded(F&& f) -> decltype(f())
 {
     try {
         return f();
@@ -174,7 +173,8 @@ public:
 
     QString name() override
     {
-        return guarded([&] { return toQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName()); });
+        return guarded(
+            [&] { return toQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName()); });
     }
 
     QString cellText(int column, int row) override
@@ -244,8 +244,8 @@ public:
             property[0] = BuildPropertyValue("FilterName", css::uno::Any(OUString("Text - txt - csv (StarCalc)")));
             // Comma, quote, UTF-8, from line 1, as shown, no formulas, sheet number (from 1).
             property[1] = BuildPropertyValue(
-                "FilterOptions",
-                css::uno::Any(toOUString(QStringLiteral("44,34,76,1,,0,false,true,true,false,false,%1").arg(index_ + 1))));
+                "FilterOptions", css::uno::Any(toOUString(
+                                     QStringLiteral("44,34,76,1,,0,false,true,true,false,false,%1").arg(index_ + 1))));
             property[2] = BuildPropertyValue("Overwrite", css::uno::Any(true));
             export_.document->storeToURL(toOUString(fileUrl(path)), properties);
         });
@@ -337,8 +337,8 @@ struct LibreOfficeSuite::Impl {
     bool alive() const
     {
         // QProcess learns of a death only when asked, hence the zero wait.
-        return desktop.is() && bridgeGone && !bridgeGone->load() && process &&
-               process->state() == QProcess::Running && !process->waitForFinished(0);
+        return desktop.is() && bridgeGone && !bridgeGone->load() && process && process->state() == QProcess::Running &&
+               !process->waitForFinished(0);
     }
 
     void start()
@@ -353,8 +353,8 @@ struct LibreOfficeSuite::Impl {
         if (!profile->isValid())
             throw OfficeError("Cannot create a profile folder for the office: " + profile->errorString().toStdString());
         pipe = QStringLiteral("tabulynx-%1-%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QUuid::createUuid().toString(QUuid::Id128));
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(QUuid::createUuid().toString(QUuid::Id128));
 
         process = std::make_unique<QProcess>();
         process->setProgram(launcher);
@@ -399,10 +399,9 @@ struct LibreOfficeSuite::Impl {
         }
         guarded([&] {
             bridge = css::bridge::BridgeFactory::create(context)->createBridge(OUString(), OUString("urp"), connection,
-                                                                                nullptr);
+                                                                               nullptr);
             bridgeGone = std::make_shared<std::atomic<bool>>(false);
-            Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)
-                ->addEventListener(new BridgeWatcher(bridgeGone));
+            Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)->addEventListener(new BridgeWatcher(bridgeGone));
             const Reference<css::uno::XComponentContext> remote(
                 bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW);
             desktop = css::frame::Desktop::create(remote);
@@ -449,7 +448,8 @@ struct LibreOfficeSuite::Impl {
         css::beans::PropertyValue* property = properties.getArray();
         property[0] = BuildPropertyValue("Hidden", css::uno::Any(true));
         property[1] = BuildPropertyValue("ReadOnly", css::uno::Any(true));
-        property[2] = BuildPropertyValue("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE));
+        property[2] =
+            BuildPropertyValue("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE));
         property[3] = BuildPropertyValue("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE));
         return desktop->loadComponentFromURL(url, OUString("_blank"), 0, properties);
     }

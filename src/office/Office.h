@@ -67,8 +67,14 @@ public:
 };
 
 // The sheet's used area as the last row and column index (zero-based).
-inline int UsedAreaEndRow(Sheet& sheet) { return sheet.usedAreaEnd().row; }
-inline int UsedAreaEndColumn(Sheet& sheet) { return sheet.usedAreaEnd().column; }
+inline int UsedAreaEndRow(Sheet& sheet)
+{
+    return sheet.usedAreaEnd().row;
+}
+inline int UsedAreaEndColumn(Sheet& sheet)
+{
+    return sheet.usedAreaEnd().column;
+}
 
 // "file://" URL of a local path, every byte outside the unreserved set percent-encoded.
 QString fileUrl(const QString& path);

@@ -74,8 +74,8 @@ void LineWriter::create(const QString& path)
 {
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error((QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString()).toStdString());
 }
 
 void LineWriter::writeLine(const QString& line)
@@ -98,12 +98,12 @@ void LineWriter::flush()
 {
     if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
         throw std::runtime_error(
-            (QStringLiteral("Cannot write ") + file_.fileName() + QStringLiteral(": ") + file_.errorString()).toStdString());
+            (QStringLiteral("Cannot write ") + file_.fileName() + QStringLiteral(": ") + file_.errorString())
+                .toStdString());
     buffer_.clear();
 }
 
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress,
-                                app::Toolkit& toolkit)
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, app::Toolkit& toolkit)
 {
     app::Procedure p{toolkit, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced")};
     const QString caption = QStringLiteral("Writing file: ") + extract::GetFileName(path);
@@ -194,8 +194,7 @@ QString clipboardText(const ReportList& list, app::Toolkit& toolkit)
 }
 
 namespace {
-template <typename F>
-bool retry(F&& attempt)
+template <typename F> bool retry(F&& attempt)
 {
     for (int attempts = 0; attempts < 1000; ++attempts) {
         try {

@@ -1,7 +1,7 @@
 #include "app/Form1.h"
-#include "app/SettingsStore.h"
 #include "OfficeFixture.h"
 #include "ScriptedToolkit.h"
+#include "app/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -30,8 +30,7 @@ public:
         loaded = form.Form_Load();
     }
 
-    template <typename T = QWidget>
-    T* child(const char* name) const
+    template <typename T = QWidget> T* child(const char* name) const
     {
         T* widget = form.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -93,7 +92,8 @@ TEST_F(Form1Test, FirstStartOnACleanProfile)
     EXPECT_FALSE(w.option("Check14")->isChecked());
     EXPECT_EQ(w.headers("ListView1"), QStringList{QStringLiteral("Calc File(s)")});
     EXPECT_EQ(w.headers("ListView2"), QStringList{QStringLiteral("Results")});
-    EXPECT_EQ(w.child<QTreeWidget>("ListView1")->header()->sectionSize(0), qRound(7000 * w.form.logicalDpiX() / 1440.0));
+    EXPECT_EQ(w.child<QTreeWidget>("ListView1")->header()->sectionSize(0),
+              qRound(7000 * w.form.logicalDpiX() / 1440.0));
     EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
     EXPECT_TRUE(w.child<QTreeWidget>("ListView1")->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
     EXPECT_TRUE(w.child<QTreeWidget>("ListView2")->toolTip().startsWith(QStringLiteral("Double-click item to remove")));
@@ -169,9 +169,9 @@ TEST_F(Form1Test, AllCellsRunsSheetBySheetRowByRowInBothLayouts)
     w.addFiles({kRuns, kRuns, kRuns});
     w.click("PushButton3");
 
-    const QStringList oneFile{QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("TOTAL"),
+    const QStringList oneFile{QStringLiteral("Total 5"), QStringLiteral("A Tot"),    QStringLiteral("TOTAL"),
                               QStringLiteral("total"),   QStringLiteral("Subtotal"), QStringLiteral("Total 5"),
-                              QStringLiteral(" "),       QStringLiteral("Xmas"),  QStringLiteral("abc"),
+                              QStringLiteral(" "),       QStringLiteral("Xmas"),     QStringLiteral("abc"),
                               QStringLiteral("xyz, too")};
     EXPECT_EQ(w.column("ListView2", 0), oneFile + oneFile + oneFile);
     EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
@@ -191,7 +191,8 @@ TEST_F(Form1Test, AllCellsRunsSheetBySheetRowByRowInBothLayouts)
     w.child<QTreeWidget>("ListView1")->clear();
     w.addFiles({kRuns});
     w.click("PushButton3");
-    EXPECT_EQ(w.headers("ListView2"), (QStringList{QStringLiteral("Source Filename"), QStringLiteral("Extraction Results")}));
+    EXPECT_EQ(w.headers("ListView2"),
+              (QStringList{QStringLiteral("Source Filename"), QStringLiteral("Extraction Results")}));
     const QStringList first = w.column("ListView2", 0);
     ASSERT_EQ(first.size(), 40);
     EXPECT_EQ(first.mid(30), QStringList(10, kRuns));
@@ -211,17 +212,41 @@ TEST_F(Form1Test, ContainingAndNotContainingMatchCaseAndTestDuplicates)
     };
     const QString path = kRuns;
     const Case cases[] = {
-        {"containing, case-sensitive, one row per text", "PushButton2", "Text1", QStringLiteral("Tot"), false, false,
+        {"containing, case-sensitive, one row per text",
+         "PushButton2",
+         "Text1",
+         QStringLiteral("Tot"),
+         false,
+         false,
          {QStringLiteral("Total 5"), QStringLiteral("A Tot")}},
-        {"containing, keep duplicates", "PushButton2", "Text1", QStringLiteral("Tot"), true, false,
+        {"containing, keep duplicates",
+         "PushButton2",
+         "Text1",
+         QStringLiteral("Tot"),
+         true,
+         false,
          {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("Total 5")}},
-        {"containing, file names shown: the test looks at the paths", "PushButton2", "Text1", QStringLiteral("Tot"),
-         false, true, {path, path, path}},
-        {"not containing, case-sensitive; the blank is a text", "PushButton16", "Text6", QStringLiteral("x"), false,
+        {"containing, file names shown: the test looks at the paths",
+         "PushButton2",
+         "Text1",
+         QStringLiteral("Tot"),
+         false,
+         true,
+         {path, path, path}},
+        {"not containing, case-sensitive; the blank is a text",
+         "PushButton16",
+         "Text6",
+         QStringLiteral("x"),
+         false,
          false,
          {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral("TOTAL"), QStringLiteral("total"),
           QStringLiteral("Subtotal"), QStringLiteral(" "), QStringLiteral("Xmas"), QStringLiteral("abc")}},
-        {"a field of one blank searches for a blank", "PushButton2", "Text1", QStringLiteral(" "), false, false,
+        {"a field of one blank searches for a blank",
+         "PushButton2",
+         "Text1",
+         QStringLiteral(" "),
+         false,
+         false,
          {QStringLiteral("Total 5"), QStringLiteral("A Tot"), QStringLiteral(" "), QStringLiteral("xyz, too")}},
     };
     for (const Case& c : cases) {
@@ -341,8 +366,8 @@ TEST_F(Form1Test, RemovingByText)
     EXPECT_EQ(w.column("ListView1", 0).size(), 3);
     w.click("PushButton14");
     EXPECT_EQ(w.column("ListView1", 0), QStringList{QStringLiteral("/x/c.txt")});
-    EXPECT_EQ(w.toolkit.inputPrompts,
-              (QStringList{QStringLiteral("Remove entries containing: "), QStringLiteral("Remove entries containing: ")}));
+    EXPECT_EQ(w.toolkit.inputPrompts, (QStringList{QStringLiteral("Remove entries containing: "),
+                                                   QStringLiteral("Remove entries containing: ")}));
 
     // One row at a time: the Delete key on the input list, a double-click on either list.
     w.addFiles({QStringLiteral("/a.ods"), QStringLiteral("/b.ods")});
@@ -367,7 +392,7 @@ TEST_F(Form1Test, RemovingByText)
         int rowsLeft;
     };
     const Case cases[] = {
-        {false, "PushButton22", QStringLiteral("TOT"), 4},  // one column: the texts themselves
+        {false, "PushButton22", QStringLiteral("TOT"), 4}, // one column: the texts themselves
         {false, "PushButton23", QStringLiteral("tot"), 6},
         {true, "PushButton22", QStringLiteral("runs"), 10}, // two columns: the path is not tested
         {true, "PushButton22", QStringLiteral("x"), 8},
@@ -400,15 +425,14 @@ TEST_F(Form1Test, AddingFilesThroughTheDialog)
         return QStringLiteral("/") + QChar(0) + QStringLiteral("root.ods") + QChar(0) + QStringLiteral("b.ods");
     });
     w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) { return QString(); });
-    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) -> QString {
-        throw app::FileDialogBufferTooSmall();
-    });
+    w.toolkit.fileDialogAnswers.push_back(
+        [](const app::FileDialogRequest&) -> QString { throw app::FileDialogBufferTooSmall(); });
     for (int i = 0; i < 4; ++i)
         w.click("PushButton1");
     w.addFiles({QStringLiteral("/data/books/b.ods")});
-    EXPECT_EQ(w.column("ListView1", 0),
-              (QStringList{QStringLiteral("/data/books/b.ods"), QStringLiteral("/data/books/a.ods"),
-                           QStringLiteral("/root.ods"), QStringLiteral("/b.ods"), QStringLiteral("/data/books/b.ods")}));
+    EXPECT_EQ(w.column("ListView1", 0), (QStringList{QStringLiteral("/data/books/b.ods"),
+                                                     QStringLiteral("/data/books/a.ods"), QStringLiteral("/root.ods"),
+                                                     QStringLiteral("/b.ods"), QStringLiteral("/data/books/b.ods")}));
     EXPECT_EQ(w.toolkit.messageTexts(),
               QStringList{QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the "
                                          "\"Add All\" button.")});
@@ -454,8 +478,8 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
     EXPECT_EQ(read(comma), path + "," + path + "," + path + ",\r\n");
 
     w.click("PushButton13");
-    EXPECT_EQ(w.toolkit.clipboard, QString::fromUtf8(path + "\tTotal 5\r\n" + path + "\tA Tot\r\n" + path +
-                                                     "\tTotal 5\r\n"));
+    EXPECT_EQ(w.toolkit.clipboard,
+              QString::fromUtf8(path + "\tTotal 5\r\n" + path + "\tA Tot\r\n" + path + "\tTotal 5\r\n"));
     EXPECT_EQ(w.toolkit.messageTexts().last(),
               QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where you normally type "
                              "and press Ctrl+V to paste the clipboard."));
@@ -466,7 +490,8 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
     w.toolkit.messageAnswers.push_back(app::AnswerNo);
     w.click("PushButton12");
     EXPECT_EQ(read(comma), path + "," + path + "," + path + ",\r\n");
-    EXPECT_EQ(w.toolkit.messages.back().text, QStringLiteral("Are you sure you wish to overwrite ") + comma + QStringLiteral(" ?"));
+    EXPECT_EQ(w.toolkit.messages.back().text,
+              QStringLiteral("Are you sure you wish to overwrite ") + comma + QStringLiteral(" ?"));
     answer(comma);
     w.toolkit.messageAnswers.push_back(app::AnswerYes);
     w.click("PushButton12");

@@ -39,10 +39,12 @@ TEST(Cli, PrintsEveryNonEmptyCellAsJsonLinesAndReportsBadFilesOnStderr)
     EXPECT_EQ(lines[3], texts + QStringLiteral("\"row\": 0, \"column\": 0, \"text\": \"Plain text\"}"));
     EXPECT_EQ(lines[7], texts + QStringLiteral("\"row\": 1, \"column\": 1, \"text\": \"Line one\\nLine two\"}"));
     EXPECT_EQ(lines[9], texts + QStringLiteral("\"row\": 2, \"column\": 0, \"text\": \"Ünïcødé ÿ €\"}"));
-    EXPECT_EQ(lines[14],
-              QStringLiteral("{\"file\": \"%1\", \"sheet\": \"Corner\", \"row\": 7, \"column\": 3, \"text\": \"only D8\"}")
-                  .arg(cells));
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("\"sheet\": \"Block\", \"row\": 2, \"column\": 2, \"text\": \"c3\"}")));
+    EXPECT_EQ(
+        lines[14],
+        QStringLiteral("{\"file\": \"%1\", \"sheet\": \"Corner\", \"row\": 7, \"column\": 3, \"text\": \"only D8\"}")
+            .arg(cells));
+    EXPECT_TRUE(
+        lines.last().endsWith(QStringLiteral("\"sheet\": \"Block\", \"row\": 2, \"column\": 2, \"text\": \"c3\"}")));
 }
 
 TEST(Cli, ExitsZeroWhenEveryFileWasReadAndExplainsItself)

@@ -40,14 +40,22 @@ TEST(ListFilters, RemoveByTextIgnoringCaseOnTheChosenColumn)
         QStringList kept; // item texts that remain, in order
     };
     const Case cases[] = {
-        {"items containing, any case", filelist::RemoveItemsContaining, QStringLiteral("ODS"),
+        {"items containing, any case",
+         filelist::RemoveItemsContaining,
+         QStringLiteral("ODS"),
          {QStringLiteral("/x/notes.txt"), QStringLiteral("/x/Ünï.OTS")}},
-        {"items not containing", filelist::RemoveItemsNotContaining, QStringLiteral("ods"),
+        {"items not containing",
+         filelist::RemoveItemsNotContaining,
+         QStringLiteral("ods"),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/b/TWO.ODS")}},
-        {"non-ASCII letters fold too", filelist::RemoveItemsContaining, QStringLiteral("üNÏ"),
+        {"non-ASCII letters fold too",
+         filelist::RemoveItemsContaining,
+         QStringLiteral("üNÏ"),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/x/notes.txt"),
           QStringLiteral("/b/TWO.ODS")}},
-        {"blanks count", filelist::RemoveItemsContaining, QStringLiteral(" "),
+        {"blanks count",
+         filelist::RemoveItemsContaining,
+         QStringLiteral(" "),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/x/notes.txt"),
           QStringLiteral("/x/Ünï.OTS"), QStringLiteral("/b/TWO.ODS")}},
     };

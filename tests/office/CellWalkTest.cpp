@@ -21,7 +21,8 @@ TEST(CellWalk, ParsesTheOfficesCsv)
         std::vector<CellText> cells;
     };
     const Case cases[] = {
-        {"empty fields are skipped but counted", QStringLiteral(",,c1\n,b2,\n"),
+        {"empty fields are skipped but counted",
+         QStringLiteral(",,c1\n,b2,\n"),
          {{0, 2, QStringLiteral("c1")}, {1, 1, QStringLiteral("b2")}}},
         {"quoted separator, doubled quote, line break inside quotes",
          QStringLiteral("\"1,5\",\"say \"\"hi\"\"\",\"two\nlines\"\nx\n"),
@@ -29,7 +30,8 @@ TEST(CellWalk, ParsesTheOfficesCsv)
           {0, 1, QStringLiteral("say \"hi\"")},
           {0, 2, QStringLiteral("two\nlines")},
           {1, 0, QStringLiteral("x")}}},
-        {"blanks are text; CR LF ends a record", QStringLiteral(" , a \r\n\r\nlast"),
+        {"blanks are text; CR LF ends a record",
+         QStringLiteral(" , a \r\n\r\nlast"),
          {{0, 0, QStringLiteral(" ")}, {0, 1, QStringLiteral(" a ")}, {2, 0, QStringLiteral("last")}}},
         {"a quoted empty field is empty", QStringLiteral("\"\",\"\"\"\"\n"), {{0, 1, QStringLiteral("\"")}}},
         {"nothing at all", QString(), {}},
@@ -41,8 +43,12 @@ TEST(CellWalk, ParsesTheOfficesCsv)
 TEST(CellWalk, CellAddresses)
 {
     const std::tuple<int, int, QString> cases[] = {
-        {0, 0, QStringLiteral("A1")}, {25, 9, QStringLiteral("Z10")}, {26, 0, QStringLiteral("AA1")},
-        {701, 0, QStringLiteral("ZZ1")}, {702, 1048575, QStringLiteral("AAA1048576")}, {16383, 0, QStringLiteral("XFD1")},
+        {0, 0, QStringLiteral("A1")},
+        {25, 9, QStringLiteral("Z10")},
+        {26, 0, QStringLiteral("AA1")},
+        {701, 0, QStringLiteral("ZZ1")},
+        {702, 1048575, QStringLiteral("AAA1048576")},
+        {16383, 0, QStringLiteral("XFD1")},
     };
     for (const auto& [column, row, address] : cases)
         EXPECT_EQ(office::cellAddress(column, row), address);

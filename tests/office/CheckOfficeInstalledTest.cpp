@@ -1,6 +1,6 @@
 #include "office/CheckOfficeInstalled.h"
-#include "office/LibreOfficeSuite.h"
 #include "ScriptedToolkit.h"
+#include "office/LibreOfficeSuite.h"
 
 #include <gtest/gtest.h>
 

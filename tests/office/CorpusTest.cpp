@@ -1,7 +1,7 @@
 // Real-world files nobody here wrote: every sound one loads and reads the same texts the slow
 // way and the fast way; every broken one fails cleanly, and the office goes on serving.
-#include "office/CellWalk.h"
 #include "OfficeFixture.h"
+#include "office/CellWalk.h"
 
 #include <QFileInfo>
 

@@ -21,7 +21,8 @@ TEST(FileUrl, EncodesEverythingButPlainCharacters)
 
 TEST(FileUrl, RelativePathsStartFromTheCurrentFolder)
 {
-    EXPECT_EQ(office::fileUrl(QStringLiteral("book.ods")), office::fileUrl(QDir::currentPath() + QStringLiteral("/book.ods")));
+    EXPECT_EQ(office::fileUrl(QStringLiteral("book.ods")),
+              office::fileUrl(QDir::currentPath() + QStringLiteral("/book.ods")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "office/CellWalk.h"
 #include "office/LibreOfficeSuite.h"
 #include "OfficeFixture.h"
+#include "office/CellWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,8 +172,9 @@ TEST(LibreOfficeSuite, UnreadableFilesFailClearlyAndTheNextFileLoads)
         {dir.path(), QStringLiteral("is not a file")},
         {write(QStringLiteral("damaged.ods"), zip.left(zip.size() / 2)), QStringLiteral("damaged")},
         {write(QStringLiteral("garbage.ods"), QByteArray("PK\3\4 not really a zip")), QStringLiteral("damaged")},
-        {write(QStringLiteral("picture.ods"), QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
-                                                                    "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")),
+        {write(QStringLiteral("picture.ods"),
+               QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                      "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")),
          QStringLiteral("not")},
     };
     for (const auto& [path, words] : cases) {

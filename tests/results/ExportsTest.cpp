@@ -54,12 +54,10 @@ TEST(AlignedTextExport, WritesPaddedColumnsByteForByte)
     };
     const Case cases[] = {
         {"empty list: the header alone", oneColumn({}), "Results\t\r\n"},
-        {"caption wider than every cell", oneColumn({"a", "Zürich"}),
-         "Results\t\r\na      \t\r\nZ\xc3\xbcrich \t\r\n"},
+        {"caption wider than every cell", oneColumn({"a", "Zürich"}), "Results\t\r\na      \t\r\nZ\xc3\xbcrich \t\r\n"},
         {"a cell as long as its column is followed directly by the TAB", oneColumn({"exactly", "longest!"}),
          "Results \t\r\nexactly \t\r\nlongest!\t\r\n"},
-        {"two columns: full path and result",
-         twoColumns({{"/d/a.ods", "x"}, {"/d/longer.ods", "Line one\nLine two"}}),
+        {"two columns: full path and result", twoColumns({{"/d/a.ods", "x"}, {"/d/longer.ods", "Line one\nLine two"}}),
          "Source Filename\tExtraction Results\t\r\n"
          "/d/a.ods       \tx                 \t\r\n"
          "/d/longer.ods  \tLine one\nLine two \t\r\n"},

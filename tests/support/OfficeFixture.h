@@ -1,7 +1,7 @@
 #pragma once
 
-#include "office/LibreOfficeSuite.h"
 #include "QtPrinters.h"
+#include "office/LibreOfficeSuite.h"
 
 #include <QString>
 

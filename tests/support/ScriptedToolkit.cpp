@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 namespace {
-template <typename T>
-T next(std::deque<T>& queue, const char* what)
+template <typename T> T next(std::deque<T>& queue, const char* what)
 {
     if (queue.empty())
         throw std::logic_error(std::string("ScriptedToolkit: no answer queued for ") + what);

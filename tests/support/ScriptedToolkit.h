@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Toolkit.h"
 #include "QtPrinters.h"
+#include "app/Toolkit.h"
 
 #include <QStringList>
 
@@ -19,11 +19,11 @@ public:
         QString title; // as shown: the application title when none was given
     };
 
-    std::deque<int> messageAnswers;            // for Yes/No boxes; OK boxes need none
+    std::deque<int> messageAnswers; // for Yes/No boxes; OK boxes need none
     std::deque<QString> inputAnswers;
     std::deque<std::function<QString(const app::FileDialogRequest&)>> fileDialogAnswers;
     std::deque<QString> folderAnswers;
-    int clipboardFailures = 0;                 // the next this many clipboard calls fail
+    int clipboardFailures = 0; // the next this many clipboard calls fail
 
     std::vector<Message> messages;
     QStringList inputPrompts;
@@ -32,7 +32,7 @@ public:
     QString clipboard;
     int yields = 0;
     int ended = 0;
-    std::function<void()> onYield;             // runs inside each yield, as a click would
+    std::function<void()> onYield; // runs inside each yield, as a click would
 
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

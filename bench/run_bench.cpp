@@ -1,0 +1,187 @@
+// Times the main window's everyday work on the real office, offscreen:
+//   1. the all-cells run over 100 small files (files per second, office already running);
+//   2. the all-cells run over one sheet of 20,000 rows x 10 columns, beside LibreOffice's own
+//      conversion of the same file to CSV (soffice --headless --convert-to csv);
+//   3. saving 100,000 results as aligned text, with the longest time the window went unserved.
+// Run by hand: run_bench [WORKDIR]
+#include "app/Form1.h"
+#include "app/QtToolkit.h"
+#include "app/SettingsStore.h"
+#include "office/LibreOfficeSuite.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+// The real toolkit, with its dialogs answered in advance.
+class BenchToolkit : public app::QtToolkit {
+public:
+    QString nextFile;
+    QStringList messages;
+    int messageBox(const QString& text, int, const QString&) override
+    {
+        messages << text;
+        return app::AnswerYes;
+    }
+    QString fileDialog(const app::FileDialogRequest&) override { return nextFile; }
+};
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// A flat spreadsheet of rows x columns: text, whole numbers and formatted decimals.
+void writeBigSheet(const QString& path, int rows, int columns)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Big\">\n";
+    for (int r = 0; r < rows; ++r) {
+        out += "<table:table-row>";
+        for (int c = 0; c < columns; ++c) {
+            if (c % 3 == 0) {
+                out += "<table:table-cell office:value-type=\"string\"><text:p>Row " + QByteArray::number(r) + " col " +
+                       QByteArray::number(c) + "</text:p></table:table-cell>";
+            } else {
+                const QByteArray value = c % 3 == 1 ? QByteArray::number(r * 10 + c) : QByteArray::number(r + c / 8.0);
+                out += "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"><text:p>" + value +
+                       "</text:p></table:table-cell>";
+            }
+        }
+        out += "</table:table-row>\n";
+    }
+    out += "</table:table></office:spreadsheet></office:body></office:document>\n";
+    file.write(out);
+}
+
+bool soffice(const QStringList& args, const QString& profile)
+{
+    QProcess process;
+    process.setProgram(office::LibreOfficeSuite::defaultProgramDir() + QStringLiteral("/soffice"));
+    process.setArguments(
+        QStringList{QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless")} + args);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    return process.waitForFinished(600000) && process.exitCode() == 0;
+}
+
+struct Window {
+    explicit Window(office::Suite& suite, const QString& settingsFile)
+        : settings(settingsFile), form(toolkit, settings, suite)
+    {
+        form.Form_Load();
+    }
+    void addFile(const QString& path)
+    {
+        toolkit.nextFile = path;
+        form.PushButton1_Click();
+    }
+    int results() const { return form.findChild<QTreeWidget*>(QStringLiteral("ListView2"))->topLevelItemCount(); }
+
+    BenchToolkit toolkit;
+    app::SettingsStore settings;
+    app::Form1 form;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTemporaryDir temporary;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    QDir().mkpath(work);
+    const QString settingsFile = work + QStringLiteral("/settings.ini");
+    office::LibreOfficeSuite suite;
+    suite.isReachable();
+
+    {
+        Window w(suite, settingsFile);
+        for (int i = 0; i < 100; ++i) {
+            const QString copy = work + QStringLiteral("/small-%1.ods").arg(i);
+            QFile::remove(copy);
+            QFile::copy(QStringLiteral(TABULYNX_FIXTURES "/runs.ods"), copy);
+            w.addFile(copy);
+        }
+        suite.loadHidden(work + QStringLiteral("/small-0.ods"))->close(); // warm the filters once
+        QElapsedTimer timer;
+        timer.start();
+        w.form.PushButton3_Click();
+        const double elapsed = seconds(timer);
+        std::printf("all cells, 100 small files: %.2f s, %.1f files/s, %d results\n", elapsed, 100 / elapsed,
+                    w.results());
+    }
+
+    const QString big = work + QStringLiteral("/big.ods");
+    {
+        const QString flat = work + QStringLiteral("/big.fods");
+        writeBigSheet(flat, 20000, 10);
+        const QString profile = work + QStringLiteral("/profile");
+        soffice({QStringLiteral("--convert-to"), QStringLiteral("ods"), QStringLiteral("--outdir"), work, flat},
+                profile);
+        soffice({QStringLiteral("--version")}, profile); // a warm profile, as the running office has
+
+        QElapsedTimer timer;
+        timer.start();
+        const bool converted = soffice({QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                        QStringLiteral("--outdir"), work + QStringLiteral("/csv"), big},
+                                       profile);
+        const double office = seconds(timer);
+
+        Window w(suite, settingsFile);
+        w.addFile(big);
+        timer.restart();
+        w.form.PushButton3_Click();
+        const double ours = seconds(timer);
+        std::printf("all cells, 20,000 x 10 sheet: %.2f s for %d results; soffice --convert-to csv: %.2f s%s; "
+                    "ratio %.2f\n",
+                    ours, w.results(), office, converted ? "" : " (failed)", ours / office);
+    }
+
+    {
+        Window w(suite, settingsFile);
+        auto* results = w.form.findChild<QTreeWidget*>(QStringLiteral("ListView2"));
+        for (int i = 0; i < 100000; ++i)
+            results->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Result number %1 ünï").arg(i)}));
+        // A timer that wants to fire every 5 ms shows how long the window went without being served.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            if (sinceTick.isValid())
+                longestGap = std::max(longestGap, sinceTick.elapsed());
+            sinceTick.start();
+        });
+        ticker.start(5);
+        const QString path = work + QStringLiteral("/results.txt");
+        QFile::remove(path);
+        w.toolkit.nextFile = path;
+        QElapsedTimer timer;
+        timer.start();
+        w.form.PushButton6_Click();
+        const double elapsed = seconds(timer);
+        ticker.stop();
+        std::printf("aligned text, 100,000 results: %.2f s, %lld bytes, longest unserved gap %lld ms\n", elapsed,
+                    QFileInfo(path).size(), longestGap);
+    }
+    return 0;
+}
