@@ -47,6 +47,7 @@
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ustring.hxx>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -119,21 +120,39 @@ Reference<css::uno::XComponentContext> localContext(const QString& programDir)
     return context;
 }
 
-// Process groups of offices this process started, for the emergency exit below.
-std::atomic<pid_t> g_officeGroup{0};
+// Process groups of the offices this process runs, for the emergency exit below. A fixed table
+// of atomics, because a signal handler may read it at any moment.
+std::array<std::atomic<pid_t>, 16> g_officeGroups{};
+
+void registerGroup(pid_t group)
+{
+    for (auto& slot : g_officeGroups) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, group))
+            return;
+    }
+}
+
+void unregisterGroup(pid_t group)
+{
+    for (auto& slot : g_officeGroups) {
+        pid_t expected = group;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+extern "C" void killOffices()
+{
+    for (auto& slot : g_officeGroups)
+        if (const pid_t group = slot.exchange(0))
+            ::kill(-group, SIGKILL);
+}
 
 extern "C" void killOfficeAndReraise(int sig)
 {
-    if (const pid_t group = g_officeGroup.load())
-        ::kill(-group, SIGKILL);
+    killOffices();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
-}
-
-extern "C" void killOffice()
-{
-    if (const pid_t group = g_officeGroup.exchange(0))
-        ::kill(-group, SIGKILL);
 }
 
 // However the program ends (a signal, exit() from deep inside a library, quick_exit), the office
@@ -144,8 +163,8 @@ void installEmergencyHandlers()
     std::call_once(once, [] {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             std::signal(sig, killOfficeAndReraise);
-        std::atexit(killOffice);
-        std::at_quick_exit(killOffice);
+        std::atexit(killOffices);
+        std::at_quick_exit(killOffices);
     });
 }
 
@@ -333,6 +352,7 @@ struct LibreOfficeSuite::Impl {
     Reference<css::frame::XDesktop2> desktop;
     std::shared_ptr<std::atomic<bool>> bridgeGone;
     QString pipe;
+    pid_t group = 0; // the launcher's pid, which leads the group
 
     bool alive() const
     {
@@ -375,7 +395,8 @@ struct LibreOfficeSuite::Impl {
         process->start();
         if (!process->waitForStarted(10000))
             throw OfficeError("The office could not be started: " + process->errorString().toStdString());
-        g_officeGroup.store(pid_t(process->processId()));
+        group = pid_t(process->processId());
+        registerGroup(group);
 
         connect(context);
     }
@@ -426,15 +447,16 @@ struct LibreOfficeSuite::Impl {
             bridge.clear();
         }
         if (process) {
-            const auto group = pid_t(process->processId());
             if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000))
                 process->kill();
             // The launcher may leave the office itself behind when it was killed: end the whole group.
-            if (group > 0)
+            if (group > 0) {
                 ::kill(-group, SIGKILL);
+                unregisterGroup(group);
+                group = 0;
+            }
             process->waitForFinished(2000);
             process.reset();
-            g_officeGroup.store(0);
             // An office that was killed leaves its pipe's socket file behind.
             QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe));
         }
@@ -529,7 +551,7 @@ void LibreOfficeSuite::shutdown()
 
 qint64 LibreOfficeSuite::processGroup() const
 {
-    return d->process ? d->process->processId() : 0;
+    return d->group;
 }
 
 } // namespace office
