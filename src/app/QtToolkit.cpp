@@ -75,8 +75,9 @@ QString QtToolkit::inputBox(const QString& prompt, const QString& title, const Q
 QString QtToolkit::fileDialog(const FileDialogRequest& request)
 {
     const QString filter = qtFilter(request.filter);
-    if (request.save)
-        return QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter);
+    if (request.save) // the program asks about overwriting itself
+        return QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     if (!request.multiSelect)
         return QFileDialog::getOpenFileName(owner_, request.title, request.fileName, filter);
 
