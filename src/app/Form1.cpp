@@ -479,35 +479,39 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
     p.step(120, [&] { setPointer(extract::Pointer::Default); });
 }
 
-void Form1::PushButton6_Click()
+void Form1::saveResultsAs(const QString& handler, const std::function<int(Procedure&, const QString&)>& write)
 {
-    Procedure p{toolkit_, kObject, QStringLiteral("PushButton6_Click")};
+    Procedure p{toolkit_, kObject, handler};
     QString name;
     p.assign(100, name, [&] { return results::askSaveFileName(toolkit_); });
     if (p.test(102, [&] { return name.isEmpty(); }))
         return;
     p.step(104, [&] { setPointer(extract::Pointer::Hourglass); });
-    p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
-    p.step(108, [&] { setPointer(extract::Pointer::Default); });
+    const int next = write(p, name);
+    p.step(next, [&] { setPointer(extract::Pointer::Default); });
+}
+
+void Form1::PushButton6_Click()
+{
+    saveResultsAs(QStringLiteral("PushButton6_Click"), [this](Procedure& p, const QString& name) {
+        p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
+        return 108;
+    });
 }
 
 void Form1::PushButton12_Click()
 {
-    Procedure p{toolkit_, kObject, QStringLiteral("PushButton12_Click")};
-    QString name;
-    p.assign(100, name, [&] { return results::askSaveFileName(toolkit_); });
-    if (p.test(102, [&] { return name.isEmpty(); }))
-        return;
-    p.step(104, [&] { setPointer(extract::Pointer::Hourglass); });
-    results::LineWriter file;
-    p.step(106, [&] { file.create(name); });
-    QString line;
-    p.step(108, [&] { line = results::commaDelimitedLine(*resultsList_, toolkit_); });
-    p.step(110, [&] {
-        file.writeLine(line);
-        file.close();
+    saveResultsAs(QStringLiteral("PushButton12_Click"), [this](Procedure& p, const QString& name) {
+        results::LineWriter file;
+        p.step(106, [&] { file.create(name); });
+        QString line;
+        p.step(108, [&] { line = results::commaDelimitedLine(*resultsList_, toolkit_); });
+        p.step(110, [&] {
+            file.writeLine(line);
+            file.close();
+        });
+        return 112;
     });
-    p.step(112, [&] { setPointer(extract::Pointer::Default); });
 }
 
 void Form1::PushButton13_Click()

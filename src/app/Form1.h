@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -21,6 +22,7 @@ class Suite;
 
 namespace app {
 
+class Procedure;
 class SettingsStore;
 class Toolkit;
 
@@ -79,6 +81,9 @@ private:
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
     void removeResultsByText(const QString& handler, const QString& prompt, bool containing);
     void removeSelectedRow(TreeReportList& list);
+    // Asks for the file, shows the hourglass while write runs its numbered steps (returning the
+    // number of the step after them), then the default pointer.
+    void saveResultsAs(const QString& handler, const std::function<int(Procedure&, const QString&)>& write);
     void notAvailableYet();
 
     Toolkit& toolkit_;
