@@ -291,6 +291,29 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
     EXPECT_FALSE(w.form.isRunInProgress());
 }
 
+TEST_F(Form1Test, RowsRemovedDuringARunAreReportedAndAddNothing)
+{
+    Window w(settingsFile());
+    w.addFiles({kRuns, kCells});
+    // The first yield comes before the hourglass, so "Clear List" acts then.
+    w.toolkit.onYield = [&] {
+        w.toolkit.onYield = nullptr;
+        w.click("PushButton7");
+    };
+    w.click("PushButton3");
+
+    const QStringList texts = w.toolkit.messageTexts();
+    std::vector<int> lines;
+    for (const QString& text : texts.mid(0, texts.size() - 1))
+        lines.push_back(text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt());
+    // Progress (no rows left to divide by), the vanished row, then what needed it: load, collect, close.
+    EXPECT_EQ(lines, (std::vector<int>{126, 128, 140, 142, 158}));
+    EXPECT_EQ(texts.last(), QStringLiteral("Done."));
+    // The first file's texts only: the second pass must not fall back on the first file.
+    EXPECT_EQ(w.column("ListView2", 0).size(), 10);
+    EXPECT_FALSE(w.form.isRunInProgress());
+}
+
 TEST_F(Form1Test, EmptyFieldsAndEmptyListsAreAnsweredWithTheirMessages)
 {
     struct Case {
