@@ -383,19 +383,28 @@ void Form1::PushButton15_Click()
 
 void Form1::removeEntriesByText(const QString& handler, const QString& prompt, bool containing)
 {
+    withAnswer(
+        handler, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); },
+        [&](Procedure& p, const QString& answer) {
+            p.step(106, [&] {
+                containing ? filelist::RemoveItemsContaining(*inputList_, answer)
+                           : filelist::RemoveItemsNotContaining(*inputList_, answer);
+            });
+            return 108;
+        });
+}
+
+void Form1::withAnswer(const QString& handler, const std::function<QString()>& ask,
+                       const std::function<int(Procedure&, const QString&)>& work)
+{
     Procedure p{toolkit_, kObject, handler};
     QString answer;
-    p.assign(100, answer, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); });
+    p.assign(100, answer, ask);
     if (p.test(102, [&] { return answer.isEmpty(); }))
         return;
     p.step(104, [&] { setPointer(extract::Pointer::Hourglass); });
-    p.step(106, [&] {
-        if (containing)
-            filelist::RemoveItemsContaining(*inputList_, answer);
-        else
-            filelist::RemoveItemsNotContaining(*inputList_, answer);
-    });
-    p.step(108, [&] { setPointer(extract::Pointer::Default); });
+    const int next = work(p, answer);
+    p.step(next, [&] { setPointer(extract::Pointer::Default); });
 }
 
 void Form1::removeSelectedRow(TreeReportList& list)
@@ -454,64 +463,54 @@ void Form1::PushButton23_Click()
 
 void Form1::removeResultsByText(const QString& handler, const QString& prompt, bool containing)
 {
-    Procedure p{toolkit_, kObject, handler};
-    QString answer;
-    p.assign(100, answer, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); });
-    if (p.test(102, [&] { return answer.isEmpty(); }))
-        return;
-    p.step(104, [&] { setPointer(extract::Pointer::Hourglass); });
-    if (p.test(106, [&] { return resultsList_->rowCount() == 0; })) {
-        p.step(118, [&] { toolkit_.messageBox(QStringLiteral("There are no results to remove."), OkOnly); });
-    } else {
-        int subItems = 0;
-        p.assign(108, subItems, [&] { return resultsList_->subItemCount(0); });
-        if (p.test(110, [&] { return subItems == 0; }))
-            p.step(112, [&] {
-                containing ? filelist::RemoveItemsContaining(*resultsList_, answer)
-                           : filelist::RemoveItemsNotContaining(*resultsList_, answer);
-            });
-        if (p.test(114, [&] { return subItems == 1; }))
-            p.step(116, [&] {
-                containing ? filelist::RemoveResultsContaining(*resultsList_, answer)
-                           : filelist::RemoveResultsNotContaining(*resultsList_, answer);
-            });
-    }
-    p.step(120, [&] { setPointer(extract::Pointer::Default); });
-}
-
-void Form1::saveResultsAs(const QString& handler, const std::function<int(Procedure&, const QString&)>& write)
-{
-    Procedure p{toolkit_, kObject, handler};
-    QString name;
-    p.assign(100, name, [&] { return results::askSaveFileName(toolkit_); });
-    if (p.test(102, [&] { return name.isEmpty(); }))
-        return;
-    p.step(104, [&] { setPointer(extract::Pointer::Hourglass); });
-    const int next = write(p, name);
-    p.step(next, [&] { setPointer(extract::Pointer::Default); });
+    withAnswer(
+        handler, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); },
+        [&](Procedure& p, const QString& answer) {
+            if (p.test(106, [&] { return resultsList_->rowCount() == 0; })) {
+                p.step(118, [&] { toolkit_.messageBox(QStringLiteral("There are no results to remove."), OkOnly); });
+                return 120;
+            }
+            int subItems = 0;
+            p.assign(108, subItems, [&] { return resultsList_->subItemCount(0); });
+            if (p.test(110, [&] { return subItems == 0; }))
+                p.step(112, [&] {
+                    containing ? filelist::RemoveItemsContaining(*resultsList_, answer)
+                               : filelist::RemoveItemsNotContaining(*resultsList_, answer);
+                });
+            if (p.test(114, [&] { return subItems == 1; }))
+                p.step(116, [&] {
+                    containing ? filelist::RemoveResultsContaining(*resultsList_, answer)
+                               : filelist::RemoveResultsNotContaining(*resultsList_, answer);
+                });
+            return 120;
+        });
 }
 
 void Form1::PushButton6_Click()
 {
-    saveResultsAs(QStringLiteral("PushButton6_Click"), [this](Procedure& p, const QString& name) {
-        p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
-        return 108;
-    });
+    withAnswer(
+        QStringLiteral("PushButton6_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        [this](Procedure& p, const QString& name) {
+            p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
+            return 108;
+        });
 }
 
 void Form1::PushButton12_Click()
 {
-    saveResultsAs(QStringLiteral("PushButton12_Click"), [this](Procedure& p, const QString& name) {
-        results::LineWriter file;
-        p.step(106, [&] { file.create(name); });
-        QString line;
-        p.step(108, [&] { line = results::commaDelimitedLine(*resultsList_, toolkit_); });
-        p.step(110, [&] {
-            file.writeLine(line);
-            file.close();
+    withAnswer(
+        QStringLiteral("PushButton12_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        [this](Procedure& p, const QString& name) {
+            results::LineWriter file;
+            p.step(106, [&] { file.create(name); });
+            QString line;
+            p.step(108, [&] { line = results::commaDelimitedLine(*resultsList_, toolkit_); });
+            p.step(110, [&] {
+                file.writeLine(line);
+                file.close();
+            });
+            return 112;
         });
-        return 112;
-    });
 }
 
 void Form1::PushButton13_Click()

@@ -81,9 +81,10 @@ private:
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
     void removeResultsByText(const QString& handler, const QString& prompt, bool containing);
     void removeSelectedRow(TreeReportList& list);
-    // Asks for the file, shows the hourglass while write runs its numbered steps (returning the
-    // number of the step after them), then the default pointer.
-    void saveResultsAs(const QString& handler, const std::function<int(Procedure&, const QString&)>& write);
+    // Asks (statement 100) and returns on an empty answer (102); otherwise shows the hourglass (104)
+    // while work runs its numbered steps, and restores the pointer at the number work returns.
+    void withAnswer(const QString& handler, const std::function<QString()>& ask,
+                    const std::function<int(Procedure&, const QString&)>& work);
     void notAvailableYet();
 
     Toolkit& toolkit_;

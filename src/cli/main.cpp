@@ -55,6 +55,9 @@ void appendJsonString(std::string& out, const QString& text)
     out += '"';
 }
 
+// Standard output went away (a reader such as `head` has had enough): stop reading files.
+struct OutputClosed {};
+
 bool printCells(office::Suite& suite, const QString& file, std::string& line)
 {
     try {
@@ -73,7 +76,8 @@ bool printCells(office::Suite& suite, const QString& file, std::string& line)
                 line += ", \"text\": ";
                 appendJsonString(line, cell.text);
                 line += "}\n";
-                std::fwrite(line.data(), 1, line.size(), stdout);
+                if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size())
+                    throw OutputClosed{};
             });
         }
         document->close();
@@ -103,8 +107,11 @@ int main(int argc, char** argv)
     office::LibreOfficeSuite suite;
     bool allRead = true;
     std::string line;
-    for (const QString& file : args.mid(1))
-        allRead = printCells(suite, file, line) && allRead;
-    std::fflush(stdout);
-    return allRead ? 0 : 1;
+    try {
+        for (const QString& file : args.mid(1))
+            allRead = printCells(suite, file, line) && allRead;
+    } catch (const OutputClosed&) {
+        return 1;
+    }
+    return std::fflush(stdout) == 0 && allRead ? 0 : 1;
 }

@@ -161,8 +161,11 @@ void installEmergencyHandlers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             std::signal(sig, killOfficeAndReraise);
+        // The bridge may still write to the office's pipe while the office ends; that must be a
+        // failed write, not the end of this program.
+        std::signal(SIGPIPE, SIG_IGN);
         std::atexit(killOffices);
         std::at_quick_exit(killOffices);
     });
