@@ -18,7 +18,8 @@ const char* const kUsage =
     "                  where text is the cell's text as the office displays it.\n"
     "\n"
     "A file that cannot be read is reported on standard error as 'tabulynx-cli: FILE: reason';\n"
-    "the other files are still read. Exit status: 0 when every file was read, 1 otherwise,\n"
+    "the other files are still read. Exit status: 0 when every file was read and printed, 1\n"
+    "otherwise (also when the output is closed early, and then no further file is read),\n"
     "2 for a usage error.\n";
 
 void appendJsonString(std::string& out, const QString& text)
