@@ -253,8 +253,8 @@ public:
     void visitTexts(const std::function<void(const CellText&)>& visit) override
     {
         // The office's CSV filter writes the sheet "as shown" from its first cell on, one call
-        // for the whole sheet instead of several per cell.
-        // The filter adds the sheet's name to the file name, so each export gets a folder of its own.
+        // for the whole sheet instead of several per cell. It adds the sheet's name to the file
+        // name, so each export gets a folder of its own.
         static std::atomic<int> counter{0};
         QDir folder(export_.scratchDir + QStringLiteral("/%1").arg(counter++));
         if (!folder.mkpath(QStringLiteral(".")))
@@ -292,7 +292,9 @@ private:
 class LoDocument : public Document {
 public:
     LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, QString scratchDir)
-        : doc_(std::move(doc)), sheets_(doc_->getSheets(), UNO_QUERY_THROW), scratchDir_(std::move(scratchDir))
+        : doc_(std::move(doc)),
+          sheets_(doc_->getSheets(), UNO_QUERY_THROW), export_{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW),
+                                                               std::move(scratchDir)}
     {
     }
     ~LoDocument() override
@@ -313,8 +315,7 @@ public:
     {
         return guarded([&] {
             return std::make_unique<LoSheet>(
-                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW),
-                SheetExport{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW), scratchDir_}, index);
+                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW), export_, index);
         });
     }
 
@@ -325,6 +326,7 @@ public:
         const Reference<css::util::XCloseable> closeable(doc_, UNO_QUERY);
         doc_.clear();
         sheets_.clear();
+        export_.document.clear();
         guarded([&] {
             if (closeable.is())
                 closeable->close(true);
@@ -341,7 +343,7 @@ private:
 
     Reference<css::sheet::XSpreadsheetDocument> doc_;
     Reference<css::container::XIndexAccess> sheets_;
-    QString scratchDir_;
+    SheetExport export_; // asked of the office once, shared by every sheet
 };
 
 } // namespace
