@@ -5,8 +5,8 @@
 //   3. saving 100,000 results as aligned text, with the longest time the window went unserved.
 // Run by hand: run_bench [WORKDIR]
 #include "app/Form1.h"
-#include "app/QtToolkit.h"
-#include "app/SettingsStore.h"
+#include "base/QtToolkit.h"
+#include "base/SettingsStore.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QApplication>
@@ -25,16 +25,16 @@
 namespace {
 
 // The real toolkit, with its dialogs answered in advance.
-class BenchToolkit : public app::QtToolkit {
+class BenchToolkit : public base::QtToolkit {
 public:
     QString nextFile;
     QStringList messages;
     int messageBox(const QString& text, int, const QString&) override
     {
         messages << text;
-        return app::AnswerYes;
+        return base::AnswerYes;
     }
-    QString fileDialog(const app::FileDialogRequest&) override { return nextFile; }
+    QString fileDialog(const base::FileDialogRequest&) override { return nextFile; }
 };
 
 double seconds(const QElapsedTimer& timer)
@@ -98,7 +98,7 @@ struct Window {
     int results() const { return form.findChild<QTreeWidget*>(QStringLiteral("ListView2"))->topLevelItemCount(); }
 
     BenchToolkit toolkit;
-    app::SettingsStore settings;
+    base::SettingsStore settings;
     app::Form1 form;
 };
 

@@ -1,8 +1,9 @@
 #include "Form1.h"
 
 #include "AppTitle.h"
-#include "Procedure.h"
-#include "SettingsStore.h"
+#include "base/Paths.h"
+#include "base/Procedure.h"
+#include "base/SettingsStore.h"
 #include "extract/Collectors.h"
 #include "filelist/ListFilters.h"
 #include "office/CheckOfficeInstalled.h"
@@ -27,6 +28,8 @@
 #include <stdexcept>
 
 namespace app {
+
+using namespace base;
 
 namespace {
 const QString kObject = QStringLiteral("Form1");
@@ -218,11 +221,11 @@ bool Form1::Form_Load()
     const QString programDir = QCoreApplication::applicationDirPath();
     p.step(100, [&] {
         // Without a skin engine, the skin file only asks for the system's face colours.
-        if (results::FileExists(programDir + QStringLiteral("/x/o.cjs")))
+        if (base::FileExists(programDir + QStringLiteral("/x/o.cjs")))
             setAutoFillBackground(true);
     });
     p.step(104, [&] { appClosing_ = false; });
-    if (p.test(106, [&] { return results::FileExists(programDir + QStringLiteral("/HAND-M.CUR")); }))
+    if (p.test(106, [&] { return base::FileExists(programDir + QStringLiteral("/HAND-M.CUR")); }))
         p.step(108, [&] {
             const QPixmap image(programDir + QStringLiteral("/HAND-M.CUR"));
             if (image.isNull())

@@ -20,17 +20,19 @@ namespace office {
 class Suite;
 }
 
-namespace app {
-
+namespace base {
 class Procedure;
 class SettingsStore;
 class Toolkit;
+} // namespace base
+
+namespace app {
 
 // The main window: the input file list, the modes with their fields, the results and their ways out.
 class Form1 : public QMainWindow, private extract::RunHost, private results::Progress {
     Q_OBJECT
 public:
-    Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent = nullptr);
+    Form1(base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The start-up steps; false when the program must end before the window is shown.
@@ -84,11 +86,11 @@ private:
     // Asks (statement 100) and returns on an empty answer (102); otherwise shows the hourglass (104)
     // while work runs its numbered steps, and restores the pointer at the number work returns.
     void withAnswer(const QString& handler, const std::function<QString()>& ask,
-                    const std::function<int(Procedure&, const QString&)>& work);
+                    const std::function<int(base::Procedure&, const QString&)>& work);
     void notAvailableYet();
 
-    Toolkit& toolkit_;
-    SettingsStore& settings_;
+    base::Toolkit& toolkit_;
+    base::SettingsStore& settings_;
     office::Suite& suite_;
 
     QTreeWidget* listView1_ = nullptr;

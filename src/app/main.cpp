@@ -1,6 +1,6 @@
 #include "app/Form1.h"
-#include "app/QtToolkit.h"
-#include "app/SettingsStore.h"
+#include "base/QtToolkit.h"
+#include "base/SettingsStore.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QApplication>
@@ -12,8 +12,8 @@ int main(int argc, char** argv)
 
     // Declared first so that it outlives the window and ends the office last.
     office::LibreOfficeSuite suite;
-    app::QtToolkit toolkit;
-    app::SettingsStore settings;
+    base::QtToolkit toolkit;
+    base::SettingsStore settings;
     app::Form1 form(toolkit, settings, suite);
     toolkit.setOwner(&form);
     toolkit.setOnEnd([&suite] { suite.shutdown(); });

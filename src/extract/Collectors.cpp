@@ -1,7 +1,5 @@
 #include "Collectors.h"
 
-#include <QDir>
-
 #include <functional>
 
 namespace extract {
@@ -32,11 +30,6 @@ std::vector<QString> CollectCellsContaining(office::Document& document, const QS
 std::vector<QString> CollectCellsWithout(office::Document& document, const QString& text)
 {
     return collect(document, [&](const QString& t) { return !t.contains(text, Qt::CaseSensitive); });
-}
-
-QString GetFileName(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QDir::separator()) + 1);
 }
 
 bool ListviewContains(const results::ReportList& list, const QString& text)

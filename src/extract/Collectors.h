@@ -14,9 +14,6 @@ std::vector<QString> CollectCellsContaining(office::Document& document, const QS
 // The same, keeping the texts that do not contain the text (exact, case-sensitive).
 std::vector<QString> CollectCellsWithout(office::Document& document, const QString& text);
 
-// The part of a path after its last separator; the whole path when it has none.
-QString GetFileName(const QString& path);
-
 // True when some row's item text (first column) equals the text exactly.
 bool ListviewContains(const results::ReportList& list, const QString& text);
 

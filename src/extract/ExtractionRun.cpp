@@ -1,7 +1,8 @@
 #include "ExtractionRun.h"
 
 #include "Collectors.h"
-#include "app/Procedure.h"
+#include "base/Paths.h"
+#include "base/Procedure.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -45,7 +46,7 @@ void requireOffice(office::Suite& suite)
         throw office::OfficeError("The office suite cannot be reached.");
 }
 
-void addResult(app::Procedure& p, RunHost& host, const RunNumbers::AddResult& n, const QString& file,
+void addResult(base::Procedure& p, RunHost& host, const RunNumbers::AddResult& n, const QString& file,
                const QString& candidate)
 {
     results::ReportList& results = host.resultsList();
@@ -59,14 +60,14 @@ void addResult(app::Procedure& p, RunHost& host, const RunNumbers::AddResult& n,
 
 } // namespace
 
-void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, const RunPlan& plan)
+void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, const RunPlan& plan)
 {
     const RunNumbers& n = plan.numbers;
-    app::Procedure p{toolkit, QStringLiteral("Form1"), plan.handler};
+    base::Procedure p{toolkit, QStringLiteral("Form1"), plan.handler};
     results::ReportList& input = host.inputList();
     results::ReportList& results = host.resultsList();
     auto message = [&](int number, const char* text) {
-        p.step(number, [&] { toolkit.messageBox(QString::fromLatin1(text), app::OkOnly); });
+        p.step(number, [&] { toolkit.messageBox(QString::fromLatin1(text), base::OkOnly); });
     };
 
     if (p.test(n.flagTest, [&] { return host.runInProgress(); }))
@@ -102,7 +103,7 @@ void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, c
             QString currentFile;
             p.assign(n.currentFile, currentFile, [&] { return input.text(i - 1, 0); });
             p.step(n.caption,
-                   [&] { host.progress().setCaption(QStringLiteral("Processing: ") + GetFileName(currentFile)); });
+                   [&] { host.progress().setCaption(QStringLiteral("Processing: ") + base::GetFileName(currentFile)); });
             p.step(n.yield, [&] { toolkit.yield(); });
             for (const int number : n.hourglass)
                 p.step(number, [&] { host.setPointer(Pointer::Hourglass); });
@@ -114,7 +115,7 @@ void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, c
             // A failed collector leaves no array: this file adds nothing.
             std::vector<QString> current;
             p.assign(n.collect, current, [&] {
-                return plan.collector(app::required(document, "document"), plan.field ? plan.field() : QString());
+                return plan.collector(base::required(document, "document"), plan.field ? plan.field() : QString());
             });
             for (const QString& candidate : current) {
                 if (n.keepTest == 0) {
@@ -125,7 +126,7 @@ void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, c
                     addResult(p, host, n.addAfterTest, currentFile, candidate);
                 }
             }
-            p.step(n.close, [&] { app::required(document, "document").close(); });
+            p.step(n.close, [&] { base::required(document, "document").close(); });
         }
         p.step(n.pointerDefault, [&] { host.setPointer(Pointer::Default); });
         p.step(n.progressZero, [&] { host.progress().setValue(0); });

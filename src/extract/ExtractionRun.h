@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Toolkit.h"
+#include "base/Toolkit.h"
 #include "office/Office.h"
 #include "results/Progress.h"
 #include "results/ReportList.h"
@@ -59,6 +59,6 @@ struct RunPlan {
 };
 
 // One extraction run over the whole input file list, reporting and absorbing every failure.
-void runExtraction(RunHost& host, app::Toolkit& toolkit, office::Suite& suite, const RunPlan& plan);
+void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, const RunPlan& plan);
 
 } // namespace extract

@@ -1,16 +1,10 @@
 #include "ListFilters.h"
 
+#include "base/Paths.h"
+
 #include <vector>
 
 namespace filelist {
-
-QString lowerCase(const QString& text)
-{
-    QString lower = text;
-    for (QChar& c : lower)
-        c = c.toLower();
-    return lower;
-}
 
 QString NormalizeBackslashes(const QString& path, QChar separator)
 {
@@ -30,11 +24,11 @@ QString NormalizeBackslashes(const QString& path, QChar separator)
 namespace {
 void removeRows(results::ReportList& list, const QString& text, int column, bool removeWhenContained)
 {
-    const QString needle = lowerCase(text);
+    const QString needle = base::lowerCase(text);
     std::vector<int> doomed;
     const int count = list.rowCount();
     for (int row = 0; row < count; ++row)
-        if (lowerCase(list.text(row, column)).contains(needle) == removeWhenContained)
+        if (base::lowerCase(list.text(row, column)).contains(needle) == removeWhenContained)
             doomed.push_back(row);
     // From the last to the first, so that every recorded index still points at its row.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)

@@ -6,9 +6,6 @@
 
 namespace filelist {
 
-// Lower case, one character at a time (simple case mapping), so lengths and positions never change.
-QString lowerCase(const QString& text);
-
 // Collapses doubled separators in one pass from the left ("\\\\" -> "\\", three -> two, four -> two).
 // A leading run of separators becomes two for '\\' (a network path) and one for '/' (the root).
 QString NormalizeBackslashes(const QString& path, QChar separator = QDir::separator());

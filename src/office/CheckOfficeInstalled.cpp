@@ -1,6 +1,6 @@
 #include "CheckOfficeInstalled.h"
 
-#include "app/ErrorReport.h"
+#include "base/ErrorReport.h"
 
 namespace office {
 
@@ -12,10 +12,10 @@ QString officeMissingText()
            QStringLiteral("\r\n\r\n") +
            QStringLiteral("(If you think this error is a mistake and you have OpenOffice installed, please email a "
                           "screenshot of this error message and a screenshot of the OpenOffice 'About' window to ") +
-           app::kSupportAddress + QStringLiteral(")");
+           base::kSupportAddress + QStringLiteral(")");
 }
 
-bool CheckOfficeInstalled(Suite& suite, app::Toolkit& toolkit)
+bool CheckOfficeInstalled(Suite& suite, base::Toolkit& toolkit)
 {
     // Every step here is best effort: a failure is skipped and the next step runs.
     bool reachable = false;
@@ -26,12 +26,12 @@ bool CheckOfficeInstalled(Suite& suite, app::Toolkit& toolkit)
     if (reachable)
         return true;
 
-    int answer = app::AnswerNo;
+    int answer = base::AnswerNo;
     try {
-        answer = toolkit.messageBox(officeMissingText(), app::YesNo);
+        answer = toolkit.messageBox(officeMissingText(), base::YesNo);
     } catch (...) {
     }
-    if (answer == app::AnswerYes) {
+    if (answer == base::AnswerYes) {
         try {
             toolkit.openExternally(kOfficeDownloadPage);
         } catch (...) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Toolkit.h"
+#include "base/Toolkit.h"
 #include "office/Office.h"
 
 namespace office {
@@ -12,6 +12,6 @@ QString officeMissingText();
 
 // Returns true when the suite can be reached. Otherwise asks whether to open the download page,
 // opens it on Yes, ends the program in either case and returns false. Never throws.
-bool CheckOfficeInstalled(Suite& suite, app::Toolkit& toolkit);
+bool CheckOfficeInstalled(Suite& suite, base::Toolkit& toolkit);
 
 } // namespace office

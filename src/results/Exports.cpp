@@ -1,7 +1,7 @@
 #include "Exports.h"
 
-#include "app/Procedure.h"
-#include "extract/Collectors.h"
+#include "base/Procedure.h"
+#include "base/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,24 +12,18 @@
 
 namespace results {
 
-bool FileExists(const QString& path)
+QString askSaveFileName(base::Toolkit& toolkit)
 {
-    const QFileInfo info(path);
-    return info.exists() && info.lastModified().isValid();
-}
-
-QString askSaveFileName(app::Toolkit& toolkit)
-{
-    app::FileDialogRequest request;
+    base::FileDialogRequest request;
     request.title = QStringLiteral("Save");
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
     request.save = true;
     const QString name = toolkit.fileDialog(request);
     if (name.isEmpty())
         return {};
-    if (FileExists(name) &&
+    if (base::FileExists(name) &&
         toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
-                           app::YesNo) != app::AnswerYes)
+                           base::YesNo) != base::AnswerYes)
         return {};
     return name;
 }
@@ -44,7 +38,7 @@ QString padCell(const QString& text, int width)
 namespace {
 
 // Column widths in characters: the longest text of each column, its caption counted or not.
-std::vector<int> columnWidths(app::Procedure* p, const ReportList& list, bool countCaptions, app::Toolkit& toolkit,
+std::vector<int> columnWidths(base::Procedure* p, const ReportList& list, bool countCaptions, base::Toolkit& toolkit,
                               int firstNumber)
 {
     std::vector<int> widths;
@@ -103,10 +97,10 @@ void LineWriter::flush()
     buffer_.clear();
 }
 
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, app::Toolkit& toolkit)
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, base::Toolkit& toolkit)
 {
-    app::Procedure p{toolkit, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced")};
-    const QString caption = QStringLiteral("Writing file: ") + extract::GetFileName(path);
+    base::Procedure p{toolkit, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced")};
+    const QString caption = QStringLiteral("Writing file: ") + base::GetFileName(path);
     auto showProgress = [&](int number, int value) {
         if (!progress)
             return;
@@ -164,7 +158,7 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Pro
     }
 }
 
-QString commaDelimitedLine(const ReportList& list, app::Toolkit& toolkit)
+QString commaDelimitedLine(const ReportList& list, base::Toolkit& toolkit)
 {
     QString line;
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -174,7 +168,7 @@ QString commaDelimitedLine(const ReportList& list, app::Toolkit& toolkit)
     return line;
 }
 
-QString clipboardText(const ReportList& list, app::Toolkit& toolkit)
+QString clipboardText(const ReportList& list, base::Toolkit& toolkit)
 {
     const std::vector<int> widths = columnWidths(nullptr, list, false, toolkit, 0);
     QString text;
@@ -200,24 +194,24 @@ template <typename F> bool retry(F&& attempt)
         try {
             attempt();
             return true;
-        } catch (const app::ClipboardError&) {
+        } catch (const base::ClipboardError&) {
         }
     }
     return false;
 }
 } // namespace
 
-bool ClipboardClearRetry(app::Toolkit& toolkit)
+bool ClipboardClearRetry(base::Toolkit& toolkit)
 {
     return retry([&] { toolkit.clearClipboard(); });
 }
 
-bool ClipboardSetTextRetry(app::Toolkit& toolkit, const QString& text)
+bool ClipboardSetTextRetry(base::Toolkit& toolkit, const QString& text)
 {
     return retry([&] { toolkit.setClipboardText(text); });
 }
 
-void CopyListToClipboard(const ReportList& list, app::Toolkit& toolkit)
+void CopyListToClipboard(const ReportList& list, base::Toolkit& toolkit)
 {
     if (list.rowCount() == 0)
         return;

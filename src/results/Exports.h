@@ -2,18 +2,15 @@
 
 #include "Progress.h"
 #include "ReportList.h"
-#include "app/Toolkit.h"
+#include "base/Toolkit.h"
 
 #include <QFile>
 
 namespace results {
 
-// True when the file system can tell the file's (or folder's) modification time.
-bool FileExists(const QString& path);
-
 // Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
 // cancelled or declined.
-QString askSaveFileName(app::Toolkit& toolkit);
+QString askSaveFileName(base::Toolkit& toolkit);
 
 // A text file written line by line in UTF-8, each line ended by CR LF; lines reach the disk in
 // large pieces. Failures throw with a description for the error report.
@@ -36,19 +33,19 @@ QString padCell(const QString& text, int width);
 
 // Writes the list as a table of blank-padded, TAB-ended columns (header line first), in UTF-8
 // with CR LF line ends. Failures are reported and the writing goes on, as everywhere.
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, app::Toolkit& toolkit);
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, base::Toolkit& toolkit);
 
 // Every row's item text followed by a comma, on one line.
-QString commaDelimitedLine(const ReportList& list, app::Toolkit& toolkit);
+QString commaDelimitedLine(const ReportList& list, base::Toolkit& toolkit);
 
 // The rows as aligned text without a header, each line trimmed at its end and ended by CR LF.
-QString clipboardText(const ReportList& list, app::Toolkit& toolkit);
+QString clipboardText(const ReportList& list, base::Toolkit& toolkit);
 
 // Clipboard operations that try up to 1000 times while another program holds the clipboard.
-bool ClipboardClearRetry(app::Toolkit& toolkit);
-bool ClipboardSetTextRetry(app::Toolkit& toolkit, const QString& text);
+bool ClipboardClearRetry(base::Toolkit& toolkit);
+bool ClipboardSetTextRetry(base::Toolkit& toolkit, const QString& text);
 
 // Puts the list's rows on the clipboard as aligned text; does nothing for an empty list.
-void CopyListToClipboard(const ReportList& list, app::Toolkit& toolkit);
+void CopyListToClipboard(const ReportList& list, base::Toolkit& toolkit);
 
 } // namespace results

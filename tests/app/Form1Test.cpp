@@ -1,7 +1,7 @@
 #include "app/Form1.h"
 #include "OfficeFixture.h"
 #include "ScriptedToolkit.h"
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -44,7 +44,7 @@ public:
     void addFiles(const QStringList& paths)
     {
         for (const QString& path : paths) {
-            toolkit.fileDialogAnswers.push_back([path](const app::FileDialogRequest&) { return path; });
+            toolkit.fileDialogAnswers.push_back([path](const base::FileDialogRequest&) { return path; });
             click("PushButton1");
         }
     }
@@ -69,7 +69,7 @@ public:
     }
 
     ScriptedToolkit toolkit;
-    app::SettingsStore settings;
+    base::SettingsStore settings;
     app::Form1 form;
     bool loaded = false;
 };
@@ -153,7 +153,7 @@ TEST_F(Form1Test, ARestartRestoresTheFieldsAndTheShowFilenameOption)
 
 TEST_F(Form1Test, AShowFilenameValueThatIsNoNumberIsReportedAndLeavesTheOptionOff)
 {
-    app::SettingsStore(settingsFile()).write(QStringLiteral("Show Filename"), QStringLiteral("yes"));
+    base::SettingsStore(settingsFile()).write(QStringLiteral("Show Filename"), QStringLiteral("yes"));
     Window w(settingsFile());
     ASSERT_EQ(w.toolkit.messages.size(), 1u);
     EXPECT_EQ(w.toolkit.messages[0].text,
@@ -437,19 +437,19 @@ TEST_F(Form1Test, RemovingByText)
 TEST_F(Form1Test, AddingFilesThroughTheDialog)
 {
     Window w(settingsFile());
-    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest& request) {
+    w.toolkit.fileDialogAnswers.push_back([](const base::FileDialogRequest& request) {
         EXPECT_EQ(request.title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
         EXPECT_EQ(request.filter, QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|"
                                                  "All Files (*.*)|*.*"));
         EXPECT_TRUE(request.multiSelect);
         return QStringLiteral("/data/books") + QChar(0) + QStringLiteral("b.ods") + QChar(0) + QStringLiteral("a.ods");
     });
-    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) {
+    w.toolkit.fileDialogAnswers.push_back([](const base::FileDialogRequest&) {
         return QStringLiteral("/") + QChar(0) + QStringLiteral("root.ods") + QChar(0) + QStringLiteral("b.ods");
     });
-    w.toolkit.fileDialogAnswers.push_back([](const app::FileDialogRequest&) { return QString(); });
+    w.toolkit.fileDialogAnswers.push_back([](const base::FileDialogRequest&) { return QString(); });
     w.toolkit.fileDialogAnswers.push_back(
-        [](const app::FileDialogRequest&) -> QString { throw app::FileDialogBufferTooSmall(); });
+        [](const base::FileDialogRequest&) -> QString { throw base::FileDialogBufferTooSmall(); });
     for (int i = 0; i < 4; ++i)
         w.click("PushButton1");
     w.addFiles({QStringLiteral("/data/books/b.ods")});
@@ -473,7 +473,7 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
     const QString text = dir.filePath(QStringLiteral("results.txt"));
     const QString comma = dir.filePath(QStringLiteral("results.csv"));
     auto answer = [&](const QString& name) {
-        w.toolkit.fileDialogAnswers.push_back([name](const app::FileDialogRequest& request) {
+        w.toolkit.fileDialogAnswers.push_back([name](const base::FileDialogRequest& request) {
             EXPECT_EQ(request.title, QStringLiteral("Save"));
             EXPECT_EQ(request.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
             EXPECT_TRUE(request.save);
@@ -510,13 +510,13 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
     // An existing file is left alone unless the answer is Yes; the empty list saves one line.
     w.click("PushButton9");
     answer(comma);
-    w.toolkit.messageAnswers.push_back(app::AnswerNo);
+    w.toolkit.messageAnswers.push_back(base::AnswerNo);
     w.click("PushButton12");
     EXPECT_EQ(read(comma), path + "," + path + "," + path + ",\r\n");
     EXPECT_EQ(w.toolkit.messages.back().text,
               QStringLiteral("Are you sure you wish to overwrite ") + comma + QStringLiteral(" ?"));
     answer(comma);
-    w.toolkit.messageAnswers.push_back(app::AnswerYes);
+    w.toolkit.messageAnswers.push_back(base::AnswerYes);
     w.click("PushButton12");
     EXPECT_EQ(read(comma), QByteArray("\r\n"));
     w.toolkit.clipboard = QStringLiteral("kept");
@@ -530,7 +530,7 @@ TEST_F(Form1Test, ExportsKeepEveryLetter)
     w.addFiles({kCells});
     w.click("PushButton3");
     const QString file = dir.filePath(QStringLiteral("letters.txt"));
-    w.toolkit.fileDialogAnswers.push_back([file](const app::FileDialogRequest&) { return file; });
+    w.toolkit.fileDialogAnswers.push_back([file](const base::FileDialogRequest&) { return file; });
     w.click("PushButton6");
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -42,9 +42,9 @@ TEST(CheckOfficeInstalled, AsksThenEndsTheProgram)
         QStringList opened;
     };
     const Case cases[] = {
-        {FakeSuite::Answer::Unreachable, app::AnswerNo, {}},
-        {FakeSuite::Answer::Unreachable, app::AnswerYes, {office::kOfficeDownloadPage}},
-        {FakeSuite::Answer::Throws, app::AnswerNo, {}},
+        {FakeSuite::Answer::Unreachable, base::AnswerNo, {}},
+        {FakeSuite::Answer::Unreachable, base::AnswerYes, {office::kOfficeDownloadPage}},
+        {FakeSuite::Answer::Throws, base::AnswerNo, {}},
     };
     for (const Case& c : cases) {
         FakeSuite suite;
@@ -54,7 +54,7 @@ TEST(CheckOfficeInstalled, AsksThenEndsTheProgram)
         EXPECT_FALSE(office::CheckOfficeInstalled(suite, toolkit));
         ASSERT_EQ(toolkit.messages.size(), 1u);
         EXPECT_EQ(toolkit.messages[0].text, kMissingText);
-        EXPECT_EQ(toolkit.messages[0].style, app::YesNo);
+        EXPECT_EQ(toolkit.messages[0].style, base::YesNo);
         EXPECT_EQ(toolkit.messages[0].title, QStringLiteral("Tabulynx"));
         EXPECT_EQ(toolkit.opened, c.opened);
         EXPECT_EQ(toolkit.ended, 1);

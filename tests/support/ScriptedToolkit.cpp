@@ -15,10 +15,10 @@ template <typename T> T next(std::deque<T>& queue, const char* what)
 
 int ScriptedToolkit::messageBox(const QString& text, int style, const QString& title)
 {
-    messages.push_back({text, style, title.isEmpty() ? app::kAppTitle : title});
-    if ((style & 7) == app::YesNo)
+    messages.push_back({text, style, title.isEmpty() ? base::kAppTitle : title});
+    if ((style & 7) == base::YesNo)
         return next(messageAnswers, "a Yes/No box");
-    return app::AnswerOk;
+    return base::AnswerOk;
 }
 
 QString ScriptedToolkit::inputBox(const QString& prompt, const QString&, const QString&)
@@ -27,7 +27,7 @@ QString ScriptedToolkit::inputBox(const QString& prompt, const QString&, const Q
     return next(inputAnswers, "an input box");
 }
 
-QString ScriptedToolkit::fileDialog(const app::FileDialogRequest& request)
+QString ScriptedToolkit::fileDialog(const base::FileDialogRequest& request)
 {
     fileDialogs.push_back(request);
     return next(fileDialogAnswers, "a file dialog")(request);
@@ -42,7 +42,7 @@ void ScriptedToolkit::clearClipboard()
 {
     if (clipboardFailures > 0) {
         --clipboardFailures;
-        throw app::ClipboardError("Can't open Clipboard");
+        throw base::ClipboardError("Can't open Clipboard");
     }
     clipboard.clear();
 }
@@ -51,7 +51,7 @@ void ScriptedToolkit::setClipboardText(const QString& text)
 {
     if (clipboardFailures > 0) {
         --clipboardFailures;
-        throw app::ClipboardError("Can't open Clipboard");
+        throw base::ClipboardError("Can't open Clipboard");
     }
     clipboard = text;
 }

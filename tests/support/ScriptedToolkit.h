@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "app/Toolkit.h"
+#include "base/Toolkit.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 
 // A toolkit for tests: answers come from queues filled in advance, and everything shown or
 // asked for is recorded. An unexpected question fails loudly instead of guessing.
-class ScriptedToolkit : public app::Toolkit {
+class ScriptedToolkit : public base::Toolkit {
 public:
     struct Message {
         QString text;
@@ -21,13 +21,13 @@ public:
 
     std::deque<int> messageAnswers; // for Yes/No boxes; OK boxes need none
     std::deque<QString> inputAnswers;
-    std::deque<std::function<QString(const app::FileDialogRequest&)>> fileDialogAnswers;
+    std::deque<std::function<QString(const base::FileDialogRequest&)>> fileDialogAnswers;
     std::deque<QString> folderAnswers;
     int clipboardFailures = 0; // the next this many clipboard calls fail
 
     std::vector<Message> messages;
     QStringList inputPrompts;
-    std::vector<app::FileDialogRequest> fileDialogs;
+    std::vector<base::FileDialogRequest> fileDialogs;
     QStringList opened;
     QString clipboard;
     int yields = 0;
@@ -36,7 +36,7 @@ public:
 
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    QString fileDialog(const app::FileDialogRequest& request) override;
+    QString fileDialog(const base::FileDialogRequest& request) override;
     QString browseForFolder(const QString& initialFolder) override;
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;

@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ TEST(SettingsStore, MissingKeysGiveTheirDefaultsAndEmptyTextIsStoredAsEmpty)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("settings.ini"));
     {
-        app::SettingsStore store(ini);
+        base::SettingsStore store(ini);
         EXPECT_EQ(store.read(QStringLiteral("Sheet"), QStringLiteral("Sheet1")), QStringLiteral("Sheet1"));
         EXPECT_EQ(store.read(QStringLiteral("Text1")), QString());
 
@@ -22,7 +22,7 @@ TEST(SettingsStore, MissingKeysGiveTheirDefaultsAndEmptyTextIsStoredAsEmpty)
         store.write(QStringLiteral("Sheet"), QString());
     }
     // A new store on the same file sees what the last one wrote, as after a restart.
-    app::SettingsStore store(ini);
+    base::SettingsStore store(ini);
     EXPECT_EQ(store.read(QStringLiteral("Show Filename"), QStringLiteral("0")), QStringLiteral("1"));
     EXPECT_EQ(store.read(QStringLiteral("Text2")), QStringLiteral("A1, b7 ;Ünï"));
     EXPECT_EQ(store.read(QStringLiteral("Sheet"), QStringLiteral("Sheet1")), QString());
@@ -34,7 +34,7 @@ TEST(SettingsStore, PersonalStoreLivesUnderNorvessaSectionTabulynx)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     {
-        app::SettingsStore store;
+        base::SettingsStore store;
         store.write(QStringLiteral("Extension"), QStringLiteral("ots"));
     }
     QFile file(home.filePath(QStringLiteral("Norvessa.conf")));

@@ -1,6 +1,6 @@
 #include "Procedure.h"
 
-namespace app {
+namespace base {
 
 QString describeFailure(const std::exception_ptr& failure)
 {
@@ -19,4 +19,4 @@ void Procedure::report(int number, const std::exception_ptr& failure)
     reportError(toolkit_, describeFailure(failure), location_, number);
 }
 
-} // namespace app
+} // namespace base

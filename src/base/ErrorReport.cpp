@@ -1,6 +1,6 @@
 #include "ErrorReport.h"
 
-namespace app {
+namespace base {
 
 QString errorLocation(const QString& object, const QString& procedure, const QString& projectWord)
 {
@@ -19,4 +19,4 @@ void reportError(Toolkit& toolkit, const QString& description, const QString& lo
     toolkit.messageBox(errorReportText(description, location, statement), OkOnly | Exclamation, kErrorTitle);
 }
 
-} // namespace app
+} // namespace base

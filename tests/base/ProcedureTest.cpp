@@ -1,4 +1,4 @@
-#include "app/Procedure.h"
+#include "base/Procedure.h"
 #include "ScriptedToolkit.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ void fail(const char* why)
 // statement numbers whose failures must be reported, in order.
 struct Case {
     const char* rule;
-    std::function<void(app::Procedure&, QStringList&)> body;
+    std::function<void(base::Procedure&, QStringList&)> body;
     QStringList ran;
     std::vector<int> reported;
 };
@@ -26,7 +26,7 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
 {
     const Case cases[] = {
         {"after a failed statement, the next statement",
-         [](app::Procedure& p, QStringList& ran) {
+         [](base::Procedure& p, QStringList& ran) {
              p.step(100, [&] { ran << QStringLiteral("100"); });
              p.step(102, [] { fail("boom"); });
              p.step(104, [&] { ran << QStringLiteral("104"); });
@@ -34,7 +34,7 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
          {QStringLiteral("100"), QStringLiteral("104")},
          {102}},
         {"a failed test counts as true",
-         [](app::Procedure& p, QStringList& ran) {
+         [](base::Procedure& p, QStringList& ran) {
              if (p.test(100, []() -> bool { fail("cannot test"); }))
                  p.step(102, [&] { ran << QStringLiteral("then"); });
              else
@@ -44,14 +44,14 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
          {QStringLiteral("then"), QStringLiteral("after")},
          {100}},
         {"a test that holds is not reported",
-         [](app::Procedure& p, QStringList& ran) {
+         [](base::Procedure& p, QStringList& ran) {
              if (!p.test(100, [] { return false; }))
                  ran << QStringLiteral("false branch");
          },
          {QStringLiteral("false branch")},
          {}},
         {"a failed assignment keeps the old value",
-         [](app::Procedure& p, QStringList& ran) {
+         [](base::Procedure& p, QStringList& ran) {
              QString current = QStringLiteral("before");
              p.assign(128, current, []() -> QString { fail("index gone"); });
              ran << current;
@@ -61,7 +61,7 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
          {QStringLiteral("before"), QStringLiteral("after")},
          {128}},
         {"a failure inside a loop: the body goes on and so does the loop",
-         [](app::Procedure& p, QStringList& ran) {
+         [](base::Procedure& p, QStringList& ran) {
              for (int i = 1; i <= 3; ++i) {
                  p.step(126, [&] {
                      if (i != 3)
@@ -74,7 +74,7 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("end")},
          {126, 126}},
         {"two failing statements give two reports in statement order",
-         [](app::Procedure& p, QStringList&) {
+         [](base::Procedure& p, QStringList&) {
              p.step(140, [] { fail("first"); });
              p.step(142, [] { fail("second"); });
          },
@@ -85,7 +85,7 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         ScriptedToolkit toolkit;
-        app::Procedure p{toolkit, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")};
+        base::Procedure p{toolkit, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")};
         QStringList ran;
         c.body(p, ran);
         EXPECT_EQ(ran, c.ran);
@@ -101,10 +101,10 @@ TEST(Procedure, GoesOnAfterFailuresByEachRule)
 TEST(Procedure, ReportsTheFailuresOwnDescription)
 {
     ScriptedToolkit toolkit;
-    app::Procedure p{toolkit, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")};
+    base::Procedure p{toolkit, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")};
     std::unique_ptr<int> document;
     p.step(140, [] { throw std::runtime_error("Ünreadable file"); });
-    p.step(142, [&] { app::required(document, "document"); });
+    p.step(142, [&] { base::required(document, "document"); });
     p.step(144, [] { throw 42; });
     const QStringList texts = toolkit.messageTexts();
     ASSERT_EQ(texts.size(), 3);

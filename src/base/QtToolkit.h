@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace app {
+namespace base {
 
 // The toolkit on Qt Widgets: real boxes, dialogs and clipboard.
 class QtToolkit : public Toolkit {
@@ -37,4 +37,4 @@ private:
     QElapsedTimer sinceYield_;
 };
 
-} // namespace app
+} // namespace base

@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "base/ErrorReport.h"
 #include "ScriptedToolkit.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +28,15 @@ TEST(ErrorReport, TextMatchesCharacterForCharacter)
                         "Please email screenshot of this message to support@norvessa.example")},
     };
     for (const Case& c : cases) {
-        const QString location = app::errorLocation(c.object, c.procedure, c.projectWord);
-        EXPECT_EQ(app::errorReportText(c.description, location, c.line), c.expected) << c.procedure.toStdString();
+        const QString location = base::errorLocation(c.object, c.procedure, c.projectWord);
+        EXPECT_EQ(base::errorReportText(c.description, location, c.line), c.expected) << c.procedure.toStdString();
     }
 }
 
 TEST(ErrorReport, BoxHasExclamationOkOnlyAndItsOwnTitle)
 {
     ScriptedToolkit toolkit;
-    app::reportError(toolkit, QStringLiteral("x"), app::errorLocation(QStringLiteral("Form1"), QStringLiteral("P")), 7);
+    base::reportError(toolkit, QStringLiteral("x"), base::errorLocation(QStringLiteral("Form1"), QStringLiteral("P")), 7);
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].style, 48);
     EXPECT_EQ(toolkit.messages[0].title, QStringLiteral("Application Error"));

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace app {
+namespace base {
 
 // A reporting procedure: its statements carry numbers, a failing statement is reported with its
 // number in the error box, and the procedure goes on with what follows. Handlers read like their
@@ -72,4 +72,4 @@ template <typename T> T& required(const std::unique_ptr<T>& object, const char* 
     return *object;
 }
 
-} // namespace app
+} // namespace base

@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-namespace app {
+namespace base {
 namespace {
 // The classic dialog returned all names in one buffer of this many characters.
 constexpr qsizetype kFileNameBuffer = 30000;
@@ -135,4 +135,4 @@ void QtToolkit::endProgram()
     std::quick_exit(0);
 }
 
-} // namespace app
+} // namespace base

@@ -6,7 +6,7 @@
 
 // Everything the program asks of the person or the desktop passes through here, so that tests
 // can answer in advance and read back what was shown.
-namespace app {
+namespace base {
 
 // Message box styles and answers, with the classic numeric values the program's logic uses.
 enum MessageStyle : int { OkOnly = 0, YesNo = 4, Exclamation = 48 };
@@ -60,4 +60,4 @@ public:
     virtual void endProgram() = 0;
 };
 
-} // namespace app
+} // namespace base

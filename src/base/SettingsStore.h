@@ -6,7 +6,7 @@
 
 class QSettings;
 
-namespace app {
+namespace base {
 
 // Named text values under application "Norvessa", section "Tabulynx".
 class SettingsStore {
@@ -26,4 +26,4 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
-} // namespace app
+} // namespace base

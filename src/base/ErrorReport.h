@@ -2,7 +2,7 @@
 
 #include "Toolkit.h"
 
-namespace app {
+namespace base {
 
 inline const QString kSupportAddress = QStringLiteral("support@norvessa.example");
 inline const QString kErrorTitle = QStringLiteral("Application Error");
@@ -17,4 +17,4 @@ QString errorReportText(const QString& description, const QString& location, int
 // Shows the report: exclamation icon, OK only, title "Application Error".
 void reportError(Toolkit& toolkit, const QString& description, const QString& location, int statement);
 
-} // namespace app
+} // namespace base

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-namespace app {
+namespace base {
 namespace {
 const QString kSection = QStringLiteral("Tabulynx");
 }
@@ -31,4 +31,4 @@ void SettingsStore::write(const QString& key, const QString& text)
     settings_->sync();
 }
 
-} // namespace app
+} // namespace base
