@@ -1,10 +1,15 @@
 #include "Form1.h"
 
 #include "AppTitle.h"
+#include "Form2.h"
+#include "Form3.h"
+#include "Form4.h"
 #include "base/Paths.h"
 #include "base/Procedure.h"
 #include "base/SettingsStore.h"
+#include "extract/ByLocation.h"
 #include "extract/Collectors.h"
+#include "extract/HelpTexts.h"
 #include "filelist/ListFilters.h"
 #include "office/CheckOfficeInstalled.h"
 #include "results/Exports.h"
@@ -59,7 +64,7 @@ QString fileFilterText()
 } // namespace
 
 Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent)
-    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite)
+    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite), hover_(new HoverPointer(this))
 {
     setObjectName(kObject);
     buildControls();
@@ -71,7 +76,7 @@ QPushButton* Form1::button(const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
-    b->installEventFilter(this);
+    hover_->watchButton(b);
     return b;
 }
 
@@ -96,7 +101,7 @@ void Form1::buildControls()
     inputList_ = std::make_unique<TreeReportList>(listView1_);
     resultsList_ = std::make_unique<TreeReportList>(listView2_);
     listView1_->installEventFilter(this);
-    listView2_->installEventFilter(this);
+    hover_->watchPlain(listView2_);
 
     // Input files, with their buttons.
     QGroupBox* files = listWithButtons(QStringLiteral("Files"), listView1_,
@@ -139,7 +144,7 @@ void Form1::buildControls()
     modesLayout->setColumnStretch(0, 1);
     frame2_ = new QGroupBox(QStringLiteral("Options"));
     frame2_->setObjectName(QStringLiteral("Frame2"));
-    frame2_->installEventFilter(this);
+    hover_->watchPlain(frame2_);
     auto* options = new QVBoxLayout(frame2_);
     check1_ = new QCheckBox(QStringLiteral("Keep duplicate results"));
     check1_->setObjectName(QStringLiteral("Check1"));
@@ -178,7 +183,7 @@ void Form1::buildControls()
 
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("Surface"));
-    central->installEventFilter(this);
+    hover_->watchPlain(central);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(splitter, 1);
     layout->addWidget(progressBar1_);
@@ -193,12 +198,15 @@ void Form1::buildControls()
         {"PushButton12", &Form1::PushButton12_Click}, {"PushButton13", &Form1::PushButton13_Click},
         {"PushButton14", &Form1::PushButton14_Click}, {"PushButton15", &Form1::PushButton15_Click},
         {"PushButton16", &Form1::PushButton16_Click}, {"PushButton22", &Form1::PushButton22_Click},
-        {"PushButton23", &Form1::PushButton23_Click},
+        {"PushButton23", &Form1::PushButton23_Click}, {"PushButton4", &Form1::PushButton4_Click},
+        {"PushButton8", &Form1::PushButton8_Click},   {"PushButton10", &Form1::PushButton10_Click},
+        {"PushButton11", &Form1::PushButton11_Click}, {"PushButton17", &Form1::PushButton17_Click},
+        {"PushButton18", &Form1::PushButton18_Click}, {"PushButton19", &Form1::PushButton19_Click},
+        {"PushButton20", &Form1::PushButton20_Click},
     };
     for (const auto& [name, handler] : handlers)
         connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
-    for (const char* name : {"PushButton4", "PushButton5", "PushButton8", "PushButton10", "PushButton11",
-                             "PushButton17", "PushButton18", "PushButton19", "PushButton20", "PushButton21"})
+    for (const char* name : {"PushButton5", "PushButton21"})
         connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
                 &Form1::notAvailableYet);
 
@@ -218,7 +226,7 @@ void Form1::buildControls()
 bool Form1::Form_Load()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("Form_Load")};
-    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString programDir = programFolder();
     p.step(100, [&] {
         // Without a skin engine, the skin file only asks for the system's face colours.
         if (base::FileExists(programDir + QStringLiteral("/x/o.cjs")))
@@ -226,12 +234,7 @@ bool Form1::Form_Load()
     });
     p.step(104, [&] { appClosing_ = false; });
     if (p.test(106, [&] { return base::FileExists(programDir + QStringLiteral("/HAND-M.CUR")); }))
-        p.step(108, [&] {
-            const QPixmap image(programDir + QStringLiteral("/HAND-M.CUR"));
-            if (image.isNull())
-                throw std::runtime_error("The cursor file HAND-M.CUR cannot be read.");
-            customCursor_ = QCursor(image);
-        });
+        p.step(108, [&] { hover_->setCustomCursor(loadCursorFile(programDir + QStringLiteral("/HAND-M.CUR"))); });
     p.step(128, [&] { setWindowTitle(SetAppTitle(kAppTitle)); });
     p.step(130, [&] { inputList_->addColumn(QStringLiteral("Calc File(s)"), 7000); });
     p.step(132, [&] { inputList_->addColumn(QStringLiteral("Filename"), 7000); });
@@ -268,12 +271,6 @@ void Form1::closeEvent(QCloseEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter && pointer_ != extract::Pointer::Hourglass) {
-        if (qobject_cast<QPushButton*>(watched))
-            setPointer(extract::Pointer::Custom);
-        else if (watched == centralWidget() || watched == frame2_ || watched == listView2_)
-            setPointer(extract::Pointer::Default);
-    }
     if (event->type() == QEvent::KeyPress && watched == listView1_ &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         removeSelectedRow(*inputList_);
@@ -294,18 +291,7 @@ bool Form1::showFilename() const
 
 void Form1::setPointer(extract::Pointer pointer)
 {
-    pointer_ = pointer;
-    switch (pointer) {
-    case extract::Pointer::Hourglass:
-        setCursor(Qt::WaitCursor);
-        break;
-    case extract::Pointer::Custom:
-        setCursor(customCursor_);
-        break;
-    case extract::Pointer::Default:
-        unsetCursor();
-        break;
-    }
+    hover_->set(pointer);
 }
 
 void Form1::setValue(int value)
@@ -369,7 +355,7 @@ void Form1::PushButton1_Click()
 void Form1::PushButton7_Click()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("PushButton7_Click")};
-    if (p.test(100, [&] { return pointer_ == extract::Pointer::Hourglass; }))
+    if (p.test(100, [&] { return pointer() == extract::Pointer::Hourglass; }))
         return;
     p.step(102, [&] { inputList_->clearRows(); });
 }
@@ -412,7 +398,7 @@ void Form1::withAnswer(const QString& handler, const std::function<QString()>& a
 
 void Form1::removeSelectedRow(TreeReportList& list)
 {
-    if (pointer_ == extract::Pointer::Hourglass || list.rowCount() == 0)
+    if (pointer() == extract::Pointer::Hourglass || list.rowCount() == 0)
         return;
     if (const int row = list.selectedRow(); row >= 0)
         list.removeRow(row);
@@ -442,6 +428,78 @@ void Form1::PushButton16_Click()
     extract::runExtraction(*this, toolkit_, suite_,
                            {QStringLiteral("PushButton16_Click"), extract::kWithoutNumbers,
                             extract::CollectCellsWithout, [this] { return text6_->text(); }});
+}
+
+void Form1::PushButton8_Click()
+{
+    extract::runByLocation(*this, toolkit_, suite_, [this] { return text2_->text(); });
+}
+
+// The modes with dialogs, and the help of the modes
+
+MainWindowParts Form1::dialogParts()
+{
+    return {static_cast<extract::ResultsHost&>(*this), appClosing_, listView2_, windowIcon()};
+}
+
+void Form1::PushButton4_Click()
+{
+    Procedure p{toolkit_, kObject, QStringLiteral("PushButton4_Click")};
+    p.step(100, [&] {
+        Form4 dialog(dialogParts(), toolkit_, settings_, suite_, this);
+        dialog.Form_Load();
+        dialog.exec();
+    });
+}
+
+void Form1::PushButton17_Click()
+{
+    Procedure p{toolkit_, kObject, QStringLiteral("PushButton17_Click")};
+    p.step(100, [&] {
+        if (!form2_) {
+            form2_ = new Form2(dialogParts(), toolkit_, settings_, suite_, this);
+            form2_->Form_Load();
+        }
+        form2_->exec();
+    });
+}
+
+void Form1::PushButton18_Click()
+{
+    Procedure p{toolkit_, kObject, QStringLiteral("PushButton18_Click")};
+    p.step(100, [&] {
+        if (!form3_) {
+            form3_ = new Form3(dialogParts(), toolkit_, suite_, this);
+            form3_->Form_Load();
+        }
+        form3_->exec();
+    });
+}
+
+void Form1::showHelp(const QString& handler, const QString& text)
+{
+    Procedure p{toolkit_, kObject, handler};
+    p.step(100, [&] { toolkit_.messageBox(text, OkOnly); });
+}
+
+void Form1::PushButton10_Click()
+{
+    showHelp(QStringLiteral("PushButton10_Click"), extract::byLocationHelp());
+}
+
+void Form1::PushButton11_Click()
+{
+    showHelp(QStringLiteral("PushButton11_Click"), extract::cellBlockHelp());
+}
+
+void Form1::PushButton19_Click()
+{
+    showHelp(QStringLiteral("PushButton19_Click"), extract::betweenHelp());
+}
+
+void Form1::PushButton20_Click()
+{
+    showHelp(QStringLiteral("PushButton20_Click"), extract::textSetsHelp());
 }
 
 // Results

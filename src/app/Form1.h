@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TreeReportList.h"
+#include "WindowSetup.h"
 #include "extract/ExtractionRun.h"
 
-#include <QCursor>
 #include <QMainWindow>
 
 #include <functional>
@@ -28,6 +28,10 @@ class Toolkit;
 
 namespace app {
 
+class Form2;
+class Form3;
+struct MainWindowParts;
+
 // The main window: the input file list, the modes with their fields, the results and their ways out.
 class Form1 : public QMainWindow, private extract::RunHost, private results::Progress {
     Q_OBJECT
@@ -39,7 +43,7 @@ public:
     bool Form_Load();
 
     // The pointer, which doubles as the busy signal.
-    extract::Pointer pointer() const { return pointer_; }
+    extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }
     bool isAppClosing() const { return appClosing_; }
 
@@ -47,14 +51,22 @@ public:
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();
+    void PushButton4_Click();
     void PushButton6_Click();
     void PushButton7_Click();
+    void PushButton8_Click();
     void PushButton9_Click();
+    void PushButton10_Click();
+    void PushButton11_Click();
     void PushButton12_Click();
     void PushButton13_Click();
     void PushButton14_Click();
     void PushButton15_Click();
     void PushButton16_Click();
+    void PushButton17_Click();
+    void PushButton18_Click();
+    void PushButton19_Click();
+    void PushButton20_Click();
     void PushButton22_Click();
     void PushButton23_Click();
 
@@ -88,6 +100,9 @@ private:
     void withAnswer(const QString& handler, const std::function<QString()>& ask,
                     const std::function<int(base::Procedure&, const QString&)>& work);
     void notAvailableYet();
+    // What the mode dialogs use of this window.
+    MainWindowParts dialogParts();
+    void showHelp(const QString& handler, const QString& text);
 
     base::Toolkit& toolkit_;
     base::SettingsStore& settings_;
@@ -105,10 +120,12 @@ private:
     std::unique_ptr<TreeReportList> inputList_;
     std::unique_ptr<TreeReportList> resultsList_;
 
+    HoverPointer* hover_ = nullptr;
+    Form2* form2_ = nullptr; // made on first use, then only hidden
+    Form3* form3_ = nullptr;
+
     bool runInProgress_ = false;
     bool appClosing_ = false;
-    extract::Pointer pointer_ = extract::Pointer::Default;
-    QCursor customCursor_{Qt::ArrowCursor};
 };
 
 } // namespace app

@@ -46,7 +46,7 @@ void TreeReportList::addRow(const QString& text)
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
     tree_->addTopLevelItem(item);
-    items_.add(text);
+    index_.addItem(text);
 }
 
 void TreeReportList::addSubItem(int row, const QString& text)
@@ -56,25 +56,34 @@ void TreeReportList::addSubItem(int row, const QString& text)
     const int count = item->data(0, kSubItemsRole).toInt();
     item->setText(count + 1, text);
     item->setData(0, kSubItemsRole, count + 1);
+    if (count == 0)
+        index_.addFirstSubItem(item->text(0), text);
 }
 
 void TreeReportList::removeRow(int row)
 {
     checkRow(row);
     QTreeWidgetItem* item = tree_->takeTopLevelItem(row);
-    items_.remove(item->text(0));
+    const QString subItem = item->text(1);
+    index_.removeRow(item->text(0), item->data(0, kSubItemsRole).toInt() > 0 ? &subItem : nullptr);
     delete item;
 }
 
 void TreeReportList::clearRows()
 {
     tree_->clear();
-    items_.clear();
+    index_.clear();
 }
 
 QString TreeReportList::columnCaption(int column) const
 {
     return columns_.at(column).caption;
+}
+
+void TreeReportList::setColumnCaption(int column, const QString& caption)
+{
+    columns_.at(column).caption = caption;
+    tree_->headerItem()->setText(column, caption); // widths stay as the person dragged them
 }
 
 void TreeReportList::addColumn(const QString& caption, int widthTwips)

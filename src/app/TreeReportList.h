@@ -18,10 +18,15 @@ public:
     void addSubItem(int row, const QString& text) override;
     void removeRow(int row) override;
     void clearRows() override;
-    bool containsItem(const QString& text) const override { return items_.contains(text); }
+    bool containsItem(const QString& text) const override { return index_.containsItem(text); }
+    bool containsRow(const QString& item, const QString& firstSubItem) const override
+    {
+        return index_.containsRow(item, firstSubItem);
+    }
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnCaption(int column) const override;
+    void setColumnCaption(int column, const QString& caption) override;
     void addColumn(const QString& caption, int widthTwips) override;
     void setColumnWidth(int column, int widthTwips) override;
     int columnWidth(int column) const override;
@@ -40,7 +45,7 @@ private:
         int width;
     };
     std::vector<Column> columns_;
-    results::ItemIndex items_;
+    results::RowIndex index_;
 };
 
 } // namespace app

@@ -121,6 +121,15 @@ void QtToolkit::yield()
     sinceYield_.start();
 }
 
+void QtToolkit::repaint()
+{
+    // Often enough that the desktop never calls the window hung; input waits until the action ends.
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < 100)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
+}
+
 void QtToolkit::openExternally(const QString& target)
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(target));

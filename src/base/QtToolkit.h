@@ -25,6 +25,7 @@ public:
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
     void yield() override;
+    void repaint() override;
     void openExternally(const QString& target) override;
     void endProgram() override;
 
@@ -35,6 +36,7 @@ private:
     QWidget* owner_ = nullptr;
     std::function<void()> onEnd_;
     QElapsedTimer sinceYield_;
+    QElapsedTimer sinceRepaint_;
 };
 
 } // namespace base

@@ -54,6 +54,8 @@ public:
     virtual void setClipboardText(const QString& text) = 0;
     // Lets pending window events run, then returns.
     virtual void yield() = 0;
+    // Lets the windows repaint while a long action holds the thread; no click or key is handled.
+    virtual void repaint() = 0;
     // Opens a folder, document or web address with its associated program; fire and forget.
     virtual void openExternally(const QString& target) = 0;
     // Ends the program: all windows go and no further handler runs once control returns to the loop.

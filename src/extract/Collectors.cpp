@@ -17,6 +17,11 @@ std::vector<QString> collect(office::Document& document, const std::function<boo
 }
 } // namespace
 
+bool containsText(const QString& cellText, const QString& text)
+{
+    return cellText.contains(text, Qt::CaseSensitive);
+}
+
 std::vector<QString> CollectAllCells(office::Document& document)
 {
     return collect(document, [](const QString&) { return true; });
@@ -24,12 +29,12 @@ std::vector<QString> CollectAllCells(office::Document& document)
 
 std::vector<QString> CollectCellsContaining(office::Document& document, const QString& text)
 {
-    return collect(document, [&](const QString& t) { return t.contains(text, Qt::CaseSensitive); });
+    return collect(document, [&](const QString& t) { return containsText(t, text); });
 }
 
 std::vector<QString> CollectCellsWithout(office::Document& document, const QString& text)
 {
-    return collect(document, [&](const QString& t) { return !t.contains(text, Qt::CaseSensitive); });
+    return collect(document, [&](const QString& t) { return !containsText(t, text); });
 }
 
 bool ListviewContains(const results::ReportList& list, const QString& text)

@@ -7,6 +7,9 @@
 
 namespace extract {
 
+// True when the text occurs in the cell's text, compared exactly (letter case counts).
+bool containsText(const QString& cellText, const QString& text);
+
 // The text of every non-empty cell: sheets in order, then row by row, left to right.
 std::vector<QString> CollectAllCells(office::Document& document);
 // The same, keeping the texts that contain the text (exact, case-sensitive).

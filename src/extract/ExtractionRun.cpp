@@ -11,54 +11,29 @@ namespace extract {
 
 // clang-format off
 const RunNumbers kAllCellsNumbers{
-    .flagTest = 102, .setFlag = 104, .fieldTest = 0, .listTest = 106, .removeColumns = 108, .layoutTest = 110,
-    .sourceColumn = 112, .sourceWidth = 114, .resultsColumn = 116, .resultsWidth = 118, .oneColumn = 120,
-    .oneWidth = 122, .loop = 124, .progress = 126, .currentFile = 128, .caption = 130, .yield = 132,
+    .flagTest = 102, .setFlag = 104, .fieldTest = 0, .listTest = 106,
+    .layout = {108, 110, 112, 114, 116, 118, 120, 122}, .loop = 124, .progress = 126, .currentFile = 128, .caption = 130, .yield = 132,
     .hourglass = {134}, .serviceManager = 136, .desktop = 138, .load = 140, .collect = 142,
     .keepTest = 0, .add = {148, 150, 152, 154}, .containsTest = 0, .addAfterTest = {0, 0, 0, 0}, .close = 158,
     .pointerDefault = 162, .progressZero = 164, .progressCaption = 166, .done = 168, .noFiles = 170, .fillOut = 0,
     .clearFlag = 172};
 
 const RunNumbers kContainingNumbers{
-    .flagTest = 100, .setFlag = 102, .fieldTest = 106, .listTest = 108, .removeColumns = 110, .layoutTest = 112,
-    .sourceColumn = 114, .sourceWidth = 116, .resultsColumn = 118, .resultsWidth = 120, .oneColumn = 122,
-    .oneWidth = 124, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
+    .flagTest = 100, .setFlag = 102, .fieldTest = 106, .listTest = 108,
+    .layout = {110, 112, 114, 116, 118, 120, 122, 124}, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
     .hourglass = {136, 138}, .serviceManager = 140, .desktop = 142, .load = 144, .collect = 146,
     .keepTest = 154, .add = {156, 158, 160, 162}, .containsTest = 164, .addAfterTest = {166, 168, 170, 172},
     .close = 176, .pointerDefault = 180, .progressZero = 182, .progressCaption = 184, .done = 186, .noFiles = 188,
     .fillOut = 190, .clearFlag = 192};
 
 const RunNumbers kWithoutNumbers{
-    .flagTest = 102, .setFlag = 104, .fieldTest = 106, .listTest = 108, .removeColumns = 110, .layoutTest = 112,
-    .sourceColumn = 114, .sourceWidth = 116, .resultsColumn = 118, .resultsWidth = 120, .oneColumn = 122,
-    .oneWidth = 124, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
+    .flagTest = 102, .setFlag = 104, .fieldTest = 106, .listTest = 108,
+    .layout = {110, 112, 114, 116, 118, 120, 122, 124}, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
     .hourglass = {136, 138}, .serviceManager = 140, .desktop = 142, .load = 144, .collect = 146,
     .keepTest = 152, .add = {154, 156, 158, 160}, .containsTest = 162, .addAfterTest = {164, 166, 168, 170},
     .close = 174, .pointerDefault = 178, .progressZero = 180, .progressCaption = 182, .done = 184, .noFiles = 186,
     .fillOut = 188, .clearFlag = 190};
 // clang-format on
-
-namespace {
-
-void requireOffice(office::Suite& suite)
-{
-    if (!suite.isReachable())
-        throw office::OfficeError("The office suite cannot be reached.");
-}
-
-void addResult(base::Procedure& p, RunHost& host, const RunNumbers::AddResult& n, const QString& file,
-               const QString& candidate)
-{
-    results::ReportList& results = host.resultsList();
-    if (p.test(n.readOption, [&] { return host.showFilename(); })) {
-        p.step(n.appendFile, [&] { results.addRow(file); });
-        p.step(n.addSubItem, [&] { results.addSubItem(results.rowCount() - 1, candidate); });
-    } else {
-        p.step(n.appendText, [&] { results.addRow(candidate); });
-    }
-}
-
-} // namespace
 
 void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, const RunPlan& plan)
 {
@@ -66,9 +41,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
     base::Procedure p{toolkit, QStringLiteral("Form1"), plan.handler};
     results::ReportList& input = host.inputList();
     results::ReportList& results = host.resultsList();
-    auto message = [&](int number, const char* text) {
-        p.step(number, [&] { toolkit.messageBox(QString::fromLatin1(text), base::OkOnly); });
-    };
+    auto message = [&](int number, const char* text) { showMessage(p, toolkit, number, QString::fromLatin1(text)); };
 
     if (p.test(n.flagTest, [&] { return host.runInProgress(); }))
         return;
@@ -79,19 +52,8 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
     } else if (p.test(n.listTest, [&] { return input.rowCount() == 0; })) {
         message(n.noFiles, "No files added.");
     } else {
-        p.step(n.removeColumns, [&] { results.clearColumns(); });
-        if (p.test(n.layoutTest, [&] { return host.showFilename(); })) {
-            p.step(n.sourceColumn, [&] { results.addColumn(QStringLiteral("Source Filename"), 3000); });
-            p.step(n.sourceWidth, [&] { results.setColumnWidth(0, 3000); });
-            p.step(n.resultsColumn, [&] { results.addColumn(QStringLiteral("Extraction Results"), 4400); });
-            p.step(n.resultsWidth, [&] { results.setColumnWidth(1, 4400); });
-        } else {
-            p.step(n.oneColumn, [&] { results.addColumn(QStringLiteral("Results"), 7000); });
-            p.step(n.oneWidth, [&] { results.setColumnWidth(0, 7000); });
-        }
-
-        int files = 0;
-        p.assign(n.loop, files, [&] { return input.rowCount(); });
+        rebuildLayout(p, host, n.layout);
+        const int files = fileCount(p, n.loop, input);
         for (int i = 1; i <= files; ++i) {
             p.step(n.progress, [&] {
                 const int rows = input.rowCount();

@@ -1,40 +1,22 @@
 #pragma once
 
+#include "RunHost.h"
+#include "RunSteps.h"
 #include "base/Toolkit.h"
 #include "office/Office.h"
-#include "results/Progress.h"
-#include "results/ReportList.h"
 
 #include <functional>
 #include <vector>
 
 namespace extract {
 
-// The main window's mouse pointer, which doubles as the busy signal.
-enum class Pointer { Default = 0, Hourglass = 11, Custom = 99 };
-
-// What a main-window run reads and changes on its window.
-class RunHost {
-public:
-    virtual ~RunHost() = default;
-    virtual results::ReportList& inputList() = 0;
-    virtual results::ReportList& resultsList() = 0;
-    virtual bool keepDuplicates() const = 0;
-    virtual bool showFilename() const = 0;
-    virtual results::Progress& progress() = 0;
-    virtual void setPointer(Pointer pointer) = 0;
-    virtual bool& runInProgress() = 0;
-};
-
 // Statement numbers of one run handler, for the error report.
 struct RunNumbers {
-    struct AddResult {
-        int readOption, appendFile, addSubItem, appendText;
-    };
+    using AddResult = AddNumbers;
     int flagTest, setFlag;
     int fieldTest; // 0 when the mode has no text field
-    int listTest, removeColumns, layoutTest;
-    int sourceColumn, sourceWidth, resultsColumn, resultsWidth, oneColumn, oneWidth;
+    int listTest;
+    LayoutNumbers layout;
     int loop, progress, currentFile, caption, yield;
     std::vector<int> hourglass;
     int serviceManager, desktop, load, collect;

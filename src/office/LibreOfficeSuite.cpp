@@ -79,7 +79,7 @@ std::string describe(const css::uno::Exception& e)
 {
     QString message = toQString(e.Message);
     // Builds of the office append the source position (" at ./path/file.cxx:123"); the person needs only the words.
-    static const QRegularExpression sourcePosition(QStringLiteral("\\s+at\\s+\\S+\\.(cxx|hxx|cpp|h|c):\\d+\\s*$"));
+    static const QRegularExpression sourcePosition(QStringLiteral("(^|\\s+)at\\s+\\S+\\.(cxx|hxx|cpp|h|c):\\d+\\s*$"));
     message.remove(sourcePosition);
     message = message.trimmed();
     return (message.isEmpty() ? QStringLiteral("The office reported a failure without a description.") : message)
@@ -210,8 +210,7 @@ public:
     QString rangeText(const QString& address) override
     {
         return guarded([&] {
-            const Reference<css::text::XTextRange> text(sheet_->getCellRangeByName(toOUString(address)),
-                                                        UNO_QUERY_THROW);
+            const Reference<css::text::XTextRange> text(range(address), UNO_QUERY_THROW);
             return toQString(text->getString());
         });
     }
@@ -220,8 +219,7 @@ public:
     {
         return guarded([&] {
             std::vector<CellText> cells;
-            const Reference<css::sheet::XCellRangesQuery> query(sheet_->getCellRangeByName(toOUString(address)),
-                                                                UNO_QUERY_THROW);
+            const Reference<css::sheet::XCellRangesQuery> query(range(address), UNO_QUERY_THROW);
             // All content flags, as the 16-bit value -1.
             const Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(sal_Int16(-1));
             const Reference<css::container::XEnumeration> e = ranges->getCells()->createEnumeration();
@@ -284,6 +282,16 @@ public:
     }
 
 private:
+    // The office answers an address it does not know with an empty message; say what it was.
+    Reference<css::table::XCellRange> range(const QString& address)
+    {
+        try {
+            return sheet_->getCellRangeByName(toOUString(address));
+        } catch (const css::uno::RuntimeException&) {
+            throw OfficeError("The office does not accept the cell address \"" + address.toStdString() + "\".");
+        }
+    }
+
     Reference<css::sheet::XSpreadsheet> sheet_;
     SheetExport export_;
     int index_;

@@ -4,11 +4,24 @@
 
 namespace results {
 
-void ItemIndex::remove(const QString& text)
+void RowIndex::remove(QHash<QString, int>& counts, const QString& key)
 {
-    const auto it = counts_.find(text);
-    if (it != counts_.end() && --it.value() == 0)
-        counts_.erase(it);
+    const auto it = counts.find(key);
+    if (it != counts.end() && --it.value() == 0)
+        counts.erase(it);
+}
+
+void RowIndex::removeRow(const QString& item, const QString* subItem)
+{
+    remove(items_, item);
+    if (subItem)
+        remove(pairs_, pairKey(item, *subItem));
+}
+
+void RowIndex::clear()
+{
+    items_.clear();
+    pairs_.clear();
 }
 
 namespace {
@@ -34,26 +47,29 @@ int MemoryReportList::subItemCount(int row) const
 void MemoryReportList::addRow(const QString& text)
 {
     rows_.push_back({text});
-    items_.add(text);
+    index_.addItem(text);
 }
 
 void MemoryReportList::addSubItem(int row, const QString& text)
 {
     checkRow(row, rows_.size());
     rows_[row].append(text);
+    if (rows_[row].size() == 2)
+        index_.addFirstSubItem(rows_[row][0], text);
 }
 
 void MemoryReportList::removeRow(int row)
 {
     checkRow(row, rows_.size());
-    items_.remove(rows_[row].first());
+    const QStringList& removed = rows_[row];
+    index_.removeRow(removed[0], removed.size() > 1 ? &removed[1] : nullptr);
     rows_.erase(rows_.begin() + row);
 }
 
 void MemoryReportList::clearRows()
 {
     rows_.clear();
-    items_.clear();
+    index_.clear();
 }
 
 } // namespace results

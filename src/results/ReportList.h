@@ -8,16 +8,31 @@
 
 namespace results {
 
-// Keeps a count of item texts so that "is this text already listed?" needs no scan of the rows.
-class ItemIndex {
+// Counts item texts, and item texts with their first sub-item, so that "is this already listed?"
+// needs no scan of the rows.
+class RowIndex {
 public:
-    void add(const QString& text) { ++counts_[text]; }
-    void remove(const QString& text);
-    void clear() { counts_.clear(); }
-    bool contains(const QString& text) const { return counts_.contains(text); }
+    void addItem(const QString& item) { add(items_, item); }
+    void addFirstSubItem(const QString& item, const QString& subItem) { add(pairs_, pairKey(item, subItem)); }
+    // Forgets a row; subItem is null for a row without sub-items.
+    void removeRow(const QString& item, const QString* subItem);
+    void clear();
+    bool containsItem(const QString& item) const { return items_.contains(item); }
+    bool containsRow(const QString& item, const QString& subItem) const
+    {
+        return pairs_.contains(pairKey(item, subItem));
+    }
 
 private:
-    QHash<QString, int> counts_;
+    static void add(QHash<QString, int>& counts, const QString& key) { ++counts[key]; }
+    static void remove(QHash<QString, int>& counts, const QString& key);
+    // The length first, so that no two different pairs share a key.
+    static QString pairKey(const QString& item, const QString& subItem)
+    {
+        return QString::number(item.size()) + QLatin1Char(':') + item + subItem;
+    }
+    QHash<QString, int> items_;
+    QHash<QString, int> pairs_;
 };
 
 // A report-style list: rows with an item text and sub-items, under captioned columns. Rows and
@@ -39,11 +54,14 @@ public:
     virtual void clearRows() = 0;
     // True when some row's item text equals the text exactly.
     virtual bool containsItem(const QString& text) const = 0;
+    // True when some row has exactly this item text and this first sub-item.
+    virtual bool containsRow(const QString& item, const QString& firstSubItem) const = 0;
     // Reports whether the row is checked; lists without check boxes report every row as checked.
     virtual bool isChecked(int) const { return true; }
 
     virtual int columnCount() const = 0;
     virtual QString columnCaption(int column) const = 0;
+    virtual void setColumnCaption(int column, const QString& caption) = 0;
     // Adds a column with a width in twips (1/1440 inch); width 0 hides it.
     virtual void addColumn(const QString& caption, int widthTwips) = 0;
     virtual void setColumnWidth(int column, int widthTwips) = 0;
@@ -61,10 +79,15 @@ public:
     void addSubItem(int row, const QString& text) override;
     void removeRow(int row) override;
     void clearRows() override;
-    bool containsItem(const QString& text) const override { return items_.contains(text); }
+    bool containsItem(const QString& text) const override { return index_.containsItem(text); }
+    bool containsRow(const QString& item, const QString& firstSubItem) const override
+    {
+        return index_.containsRow(item, firstSubItem);
+    }
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnCaption(int column) const override { return columns_.at(column).caption; }
+    void setColumnCaption(int column, const QString& caption) override { columns_.at(column).caption = caption; }
     void addColumn(const QString& caption, int widthTwips) override { columns_.push_back({caption, widthTwips}); }
     void setColumnWidth(int column, int widthTwips) override { columns_.at(column).width = widthTwips; }
     int columnWidth(int column) const override { return columns_.at(column).width; }
@@ -77,7 +100,7 @@ private:
     };
     std::vector<QStringList> rows_;
     std::vector<Column> columns_;
-    ItemIndex items_;
+    RowIndex index_;
 };
 
 } // namespace results

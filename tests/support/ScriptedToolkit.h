@@ -31,6 +31,7 @@ public:
     QStringList opened;
     QString clipboard;
     int yields = 0;
+    int repaints = 0;
     int ended = 0;
     std::function<void()> onYield; // runs inside each yield, as a click would
 
@@ -41,6 +42,7 @@ public:
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
     void yield() override;
+    void repaint() override { ++repaints; }
     void openExternally(const QString& target) override;
     void endProgram() override;
 

@@ -1,0 +1,53 @@
+#include "ModeDialog.h"
+
+#include "base/Paths.h"
+#include "base/Procedure.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace app {
+
+ModeDialog::ModeDialog(const char* name, const QString& caption, const MainWindowParts& main,
+                       base::Toolkit& toolkit, office::Suite& suite, QWidget* parent)
+    : QDialog(parent), main_(main), toolkit_(toolkit), suite_(suite), hover_(this)
+{
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(caption);
+    hover_.watchPlain(this);
+}
+
+void ModeDialog::setUpWindow(base::Procedure& p, int first)
+{
+    p.step(first, [&] { ApplyFaceColor(this); });
+    p.step(first + 2, [&] { setWindowIcon(main_.icon); });
+    const QString cursorFile = programFolder() + QStringLiteral("/HAND-M.CUR");
+    if (p.test(first + 4, [&] { return base::FileExists(cursorFile); }))
+        p.step(first + 6, [&] { hover_.setCustomCursor(loadCursorFile(cursorFile)); });
+}
+
+QPushButton* ModeDialog::button(const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    hover_.watchButton(b);
+    return b;
+}
+
+void ModeDialog::closeEvent(QCloseEvent* event)
+{
+    if (!hideOnClose_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    base::Procedure p{toolkit_, objectName(), QStringLiteral("Form_QueryUnload")};
+    if (p.test(100, [&] { return !main_.appClosing; })) {
+        p.step(102, [&] { event->ignore(); });
+        p.step(104, [&] { hide(); });
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace app

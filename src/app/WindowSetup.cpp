@@ -1,0 +1,77 @@
+#include "WindowSetup.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <stdexcept>
+
+namespace app {
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QCursor loadCursorFile(const QString& path)
+{
+    const QPixmap image(path);
+    if (image.isNull())
+        throw std::runtime_error("The cursor file " + path.toStdString() + " cannot be read.");
+    return QCursor(image);
+}
+
+void ApplyFaceColor(QWidget* window)
+{
+    auto face = [](QWidget* widget) {
+        widget->setBackgroundRole(QPalette::Button);
+        widget->setAutoFillBackground(true);
+    };
+    face(window);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
+            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child))
+            face(child);
+}
+
+HoverPointer::HoverPointer(QWidget* window) : QObject(window), window_(window) {}
+
+void HoverPointer::watchButton(QWidget* button)
+{
+    button->setProperty("hoverCustom", true);
+    button->installEventFilter(this);
+}
+
+void HoverPointer::watchPlain(QWidget* widget)
+{
+    widget->installEventFilter(this);
+}
+
+void HoverPointer::set(extract::Pointer pointer)
+{
+    current_ = pointer;
+    switch (pointer) {
+    case extract::Pointer::Hourglass:
+        window_->setCursor(Qt::WaitCursor);
+        break;
+    case extract::Pointer::Custom:
+        window_->setCursor(custom_);
+        break;
+    case extract::Pointer::Default:
+        window_->unsetCursor();
+        break;
+    }
+}
+
+bool HoverPointer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && current_ != extract::Pointer::Hourglass)
+        set(watched->property("hoverCustom").toBool() ? extract::Pointer::Custom : extract::Pointer::Default);
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace app

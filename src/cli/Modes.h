@@ -1,0 +1,45 @@
+#pragma once
+
+#include "JsonLine.h"
+#include "office/Office.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+namespace cli {
+
+// Standard output went away (a reader such as `head` has had enough): stop reading files.
+struct OutputClosed {};
+
+// Prints results as JSON lines; with --unique a text printed before is dropped, as the window
+// drops it when duplicates are not kept. Problems that do not stop a file are kept for its report.
+class Printer {
+public:
+    explicit Printer(bool unique) : unique_(unique) {}
+    // Prints the line with the text as its last field; throws OutputClosed when output fails.
+    void print(JsonLine line, const QString& text);
+    void problem(const QString& reason);
+    // The first problem of the file since the last call, or an empty text.
+    QString takeProblem();
+
+private:
+    bool unique_;
+    QSet<QString> printed_;
+    QString problem_;
+};
+
+// One mode, run over one loaded document; a failure that ends the file is thrown.
+using Mode = std::function<void(office::Document& document, const QString& file, Printer& out)>;
+
+struct ModeCall {
+    Mode mode;
+    bool dropsDuplicates; // whether --unique means anything for the mode
+};
+
+// The mode a subcommand names, with its leading arguments taken from args; false with a reason
+// when the subcommand is unknown or its arguments do not fit.
+bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason);
+
+} // namespace cli

@@ -1,0 +1,137 @@
+#include "Between.h"
+
+#include "Collectors.h"
+#include "RunSteps.h"
+#include "base/Paths.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+
+namespace extract {
+
+QString documentText(const std::vector<QString>& texts)
+{
+    QString text;
+    for (const QString& t : texts)
+        text += t + QLatin1Char(' ');
+    return text;
+}
+
+MarkerScan::MarkerScan(QString text) : text_(std::move(text)), lower_(base::lowerCase(text_)) {}
+
+const std::vector<qsizetype>& MarkerScan::occurrences(Occurrences& cache, const QString& marker)
+{
+    const QString needle = base::lowerCase(marker);
+    if (cache.valid && cache.needle == needle)
+        return cache.at;
+    cache.needle = needle;
+    cache.at.clear();
+    cache.valid = true;
+    const QStringMatcher matcher(needle);
+    for (qsizetype at = matcher.indexIn(lower_, 0); at >= 0; at = matcher.indexIn(lower_, at + 1))
+        cache.at.push_back(at);
+    return cache.at;
+}
+
+qsizetype MarkerScan::firstFrom(const std::vector<qsizetype>& at, qsizetype position)
+{
+    const auto it = std::lower_bound(at.begin(), at.end(), position);
+    return it == at.end() ? -1 : *it;
+}
+
+bool MarkerScan::bothRemain(const QString& start, const QString& end)
+{
+    if (start.isEmpty() || end.isEmpty())
+        return false;
+    return firstFrom(occurrences(start_, start), rest_) >= 0 && firstFrom(occurrences(end_, end), rest_) >= 0;
+}
+
+std::optional<MarkerScan::Span> MarkerScan::pass(const QString& start, const QString& end)
+{
+    if (start.isEmpty() || end.isEmpty())
+        return std::nullopt;
+    const qsizetype p = firstFrom(occurrences(start_, start), rest_);
+    if (p < 0)
+        return std::nullopt;
+    const qsizetype q = firstFrom(occurrences(end_, end), p + 1);
+    rest_ = p + start.size();
+    if (q < 0 || q < rest_)
+        return std::nullopt;
+    return Span{rest_, q - rest_};
+}
+
+std::vector<MarkerScan::Span> textsBetween(const QString& text, const QString& start, const QString& end)
+{
+    std::vector<MarkerScan::Span> spans;
+    MarkerScan scan(text);
+    while (scan.bothRemain(start, end))
+        if (const auto span = scan.pass(start, end))
+            spans.push_back(*span);
+    return spans;
+}
+
+void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
+{
+    base::Procedure p{toolkit, QStringLiteral("Form2"), QStringLiteral("PushButton4_Click")};
+    results::ReportList& input = host.inputList();
+    results::ReportList& results = host.resultsList();
+
+    if (host.running())
+        return;
+    if (p.test(102, [&] { return host.startMarker().isEmpty() || host.endMarker().isEmpty(); })) {
+        showMessage(p, toolkit, 202,
+                    QStringLiteral("Fill out starting text (or character) and fill out ending text (or character)."));
+        return;
+    }
+    if (p.test(104, [&] { return input.rowCount() == 0; })) {
+        showMessage(p, toolkit, 200, QStringLiteral("No files added."));
+        return;
+    }
+    host.running() = true;
+    rebuildLayout(p, host, {106, 108, 110, 112, 114, 116, 118, 120});
+
+    const int files = fileCount(p, 122, input);
+    for (int i = 1; i <= files; ++i) {
+        p.step(124, [&] { toolkit.yield(); });
+        QString currentFile;
+        p.assign(126, currentFile, [&] { return input.text(i - 1, 0); });
+        p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + currentFile); });
+        p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
+        p.step(132, [&] { requireOffice(suite); });
+        p.step(134, [&] { requireOffice(suite); });
+        std::unique_ptr<office::Document> document;
+        p.step(136, [&] { document = suite.loadHidden(currentFile); });
+        std::vector<QString> current;
+        p.assign(138, current, [&] { return CollectAllCells(base::required(document, "document")); });
+
+        MarkerScan scan(documentText(current));
+        while (p.test(150, [&] { return scan.bothRemain(host.startMarker(), host.endMarker()); })) {
+            p.step(152, [&] { toolkit.yield(); });
+            // Steps 154 to 164: the markers as they read now, after the yield.
+            QString between;
+            bool taken = false;
+            p.step(154, [&] {
+                if (const auto span = scan.pass(host.startMarker(), host.endMarker())) {
+                    between = scan.text(*span);
+                    taken = true;
+                }
+            });
+            if (!taken)
+                continue;
+            if (p.test(166, [&] { return host.keepDuplicates(); })) {
+                if (!between.isEmpty())
+                    addResult(p, host, {182, 184, 186, 188}, currentFile, between);
+            } else if (!p.test(168, [&] { return results.containsItem(between); }) && !between.isEmpty()) {
+                addResult(p, host, {172, 174, 176, 178}, currentFile, between);
+            }
+        }
+        p.step(190, [&] { base::required(document, "document").close(); });
+        p.step(192, [&] { host.setPointer(Pointer::Default); });
+        p.step(194, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });
+    }
+    host.running() = false;
+    showMessage(p, toolkit, 198, QStringLiteral("Done."));
+}
+
+} // namespace extract

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "results/Progress.h"
+#include "results/ReportList.h"
+
+namespace extract {
+
+// A window's mouse pointer, which doubles as the busy signal.
+enum class Pointer { Default = 0, Hourglass = 11, Custom = 99 };
+
+// What every run reads and changes: the main window's lists and options, and the pointer of the
+// window the run belongs to.
+class ResultsHost {
+public:
+    virtual ~ResultsHost() = default;
+    virtual results::ReportList& inputList() = 0;
+    virtual results::ReportList& resultsList() = 0;
+    virtual bool keepDuplicates() const = 0;
+    virtual bool showFilename() const = 0;
+    // The pointer of the running window (the main window, or the dialog that runs).
+    virtual void setPointer(Pointer pointer) = 0;
+};
+
+// A main-window run also has the progress bar and the flag that keeps a second run out.
+class RunHost : public ResultsHost {
+public:
+    virtual results::Progress& progress() = 0;
+    virtual bool& runInProgress() = 0;
+};
+
+} // namespace extract

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "RunHost.h"
+#include "base/Procedure.h"
+#include "office/Office.h"
+
+// Numbered steps that several runs share, each run with its own numbers.
+namespace extract {
+
+// Removing the results list's columns and adding those of the layout that the show-filename
+// option asks for.
+struct LayoutNumbers {
+    int removeColumns, layoutTest, sourceColumn, sourceWidth, resultsColumn, resultsWidth, oneColumn, oneWidth;
+};
+void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n);
+
+// Adding one result: the option test, then the file row and its sub-item, or the text row.
+struct AddNumbers {
+    int readOption, appendFile, addSubItem, appendText;
+};
+void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const QString& file, const QString& text);
+
+// The service manager and desktop steps: the office must be reachable (started if need be).
+void requireOffice(office::Suite& suite);
+
+// A plain message: OK only, no icon, the application title.
+void showMessage(base::Procedure& p, base::Toolkit& toolkit, int number, const QString& text);
+
+// The rows of the input file list, read at the loop step; 0 when that step fails.
+int fileCount(base::Procedure& p, int number, const results::ReportList& input);
+
+} // namespace extract

@@ -1,0 +1,79 @@
+#include "TextSets.h"
+
+#include "Collectors.h"
+#include "RunSteps.h"
+#include "base/Paths.h"
+
+namespace extract {
+
+bool containsEntry(const QString& lowerText, const QString& entry)
+{
+    return lowerText.contains(base::lowerCase(entry));
+}
+
+void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suite)
+{
+    base::Procedure p{toolkit, QStringLiteral("Form3"), QStringLiteral("PushButton4_Click")};
+    results::ReportList& input = host.inputList();
+    results::ReportList& results = host.resultsList();
+
+    if (host.running())
+        return;
+    if (p.test(102, [&] { return input.rowCount() == 0; })) {
+        showMessage(p, toolkit, 200, QStringLiteral("No files added."));
+        return;
+    }
+    host.running() = true;
+    p.step(104, [&] { host.setPointer(Pointer::Hourglass); });
+    if (p.test(106, [&] { return host.entryCount() == 0; })) {
+        p.step(190, [&] { host.setPointer(Pointer::Default); });
+        showMessage(p, toolkit, 192, QStringLiteral("Fill out combobox text to use to extract lines."));
+    } else {
+        rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
+        const int files = fileCount(p, 124, input);
+        for (int i = 1; i <= files; ++i) {
+            QString currentFile;
+            p.assign(126, currentFile, [&] { return input.text(i - 1, 0); });
+            p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + currentFile); });
+            p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
+            p.step(132, [&] { requireOffice(suite); });
+            p.step(134, [&] { requireOffice(suite); });
+            std::unique_ptr<office::Document> document;
+            p.step(136, [&] { document = suite.loadHidden(currentFile); });
+            std::vector<QString> current;
+            p.assign(138, current, [&] { return CollectAllCells(base::required(document, "document")); });
+
+            for (const QString& candidate : current) {
+                p.step(146, [&] { toolkit.yield(); });
+                p.step(148, [&] { host.setResultsEnabled(false); });
+                const QString lower = base::lowerCase(candidate);
+                int entries = 0;
+                p.assign(150, entries, [&] { return host.entryCount(); });
+                for (int k = 0; k < entries; ++k) {
+                    if (p.test(152, [&] { return host.keepDuplicates(); })) {
+                        if (p.test(154, [&] { return containsEntry(lower, host.entry(k)); }))
+                            addResult(p, host, {156, 158, 160, 162}, currentFile, candidate);
+                    } else if (p.test(164, [&] { return containsEntry(lower, host.entry(k)); })) {
+                        if (p.test(166, [&] { return host.showFilename(); })) {
+                            if (!p.test(168, [&] { return results.containsRow(currentFile, candidate); })) {
+                                p.step(170, [&] { results.addRow(currentFile); });
+                                p.step(172, [&] { results.addSubItem(results.rowCount() - 1, candidate); });
+                            }
+                        } else if (!p.test(174, [&] { return results.containsItem(candidate); })) {
+                            p.step(176, [&] { results.addRow(candidate); });
+                        }
+                    }
+                }
+                p.step(180, [&] { host.setResultsEnabled(true); });
+            }
+            p.step(184, [&] { base::required(document, "document").close(); });
+            p.step(186, [&] { host.setPointer(Pointer::Default); });
+        }
+    }
+    p.step(194, [&] { host.setPointer(Pointer::Default); });
+    p.step(196, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });
+    host.running() = false;
+    p.step(198, [&] { host.unload(); });
+}
+
+} // namespace extract
