@@ -2,7 +2,10 @@
 //   1. the all-cells run over 100 small files (files per second, office already running);
 //   2. the all-cells run over one sheet of 20,000 rows x 10 columns, beside LibreOffice's own
 //      conversion of the same file to CSV (soffice --headless --convert-to csv);
-//   3. saving 100,000 results as aligned text, with the longest time the window went unserved.
+//   3. saving 100,000 results as aligned text, with the longest time the window went unserved;
+//   4. the other modes beside the all-cells run of the same files in the same run: by location
+//      (five addresses) over the 100 small files, text sets (three entries) and between markers
+//      over the 20,000 x 10 sheet.
 // Run by hand: run_bench [WORKDIR]
 #include "app/Form1.h"
 #include "base/QtToolkit.h"
@@ -10,6 +13,9 @@
 #include "office/LibreOfficeSuite.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -29,6 +36,8 @@ class BenchToolkit : public base::QtToolkit {
 public:
     QString nextFile;
     QStringList messages;
+    QStringList answers;
+    QString inputBox(const QString&, const QString&, const QString&) override { return answers.takeFirst(); }
     int messageBox(const QString& text, int, const QString&) override
     {
         messages << text;
@@ -96,6 +105,31 @@ struct Window {
         form.PushButton1_Click();
     }
     int results() const { return form.findChild<QTreeWidget*>(QStringLiteral("ListView2"))->topLevelItemCount(); }
+    void clearResults() { form.PushButton9_Click(); }
+    // Seconds that a run takes, started by clicking a button.
+    double time(const char* button)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        form.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        return seconds(timer);
+    }
+    // Seconds that a dialog's run takes: the dialog is opened, prepared, and its run started.
+    double timeDialog(const char* opener, const char* name, const std::function<void(QDialog&)>& prepare)
+    {
+        double elapsed = 0;
+        QTimer::singleShot(0, &form, [&] {
+            auto* dialog = form.findChild<QDialog*>(QString::fromLatin1(name));
+            prepare(*dialog);
+            QElapsedTimer timer;
+            timer.start();
+            dialog->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+            elapsed = seconds(timer);
+            dialog->close();
+        });
+        form.findChild<QPushButton*>(QString::fromLatin1(opener))->click();
+        return elapsed;
+    }
 
     BenchToolkit toolkit;
     base::SettingsStore settings;
@@ -129,6 +163,13 @@ int main(int argc, char** argv)
         const double elapsed = seconds(timer);
         std::printf("all cells, 100 small files: %.2f s, %.1f files/s, %d results\n", elapsed, 100 / elapsed,
                     w.results());
+
+        w.clearResults();
+        w.form.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("A1, B1, A2, C3, B3"));
+        w.form.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(true);
+        const double location = w.time("PushButton8");
+        std::printf("by location, 5 addresses, 100 small files: %.2f s, %d results; %.2f x all cells\n", location,
+                    w.results(), location / elapsed);
     }
 
     const QString big = work + QStringLiteral("/big.ods");
@@ -155,6 +196,23 @@ int main(int argc, char** argv)
         std::printf("all cells, 20,000 x 10 sheet: %.2f s for %d results; soffice --convert-to csv: %.2f s%s; "
                     "ratio %.2f\n",
                     ours, w.results(), office, converted ? "" : " (failed)", ours / office);
+
+        w.clearResults();
+        w.toolkit.answers = {QStringLiteral("row 1"), QStringLiteral("COL 9"), QStringLiteral("55")};
+        const double sets = w.timeDialog("PushButton18", "Form3", [&](QDialog& d) {
+            for (int i = 0; i < 3; ++i)
+                d.findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+        });
+        std::printf("text sets, 3 entries, 20,000 x 10 sheet: %.2f s for %d results; %.2f x all cells\n", sets,
+                    w.results(), sets / ours);
+
+        w.clearResults();
+        const double between = w.timeDialog("PushButton17", "Form2", [](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("row"));
+            d.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("col"));
+        });
+        std::printf("between markers, 20,000 x 10 sheet: %.2f s for %d results; %.2f x all cells\n", between,
+                    w.results(), between / ours);
     }
 
     {

@@ -219,7 +219,10 @@ public:
     {
         return guarded([&] {
             std::vector<CellText> cells;
-            const Reference<css::sheet::XCellRangesQuery> query(range(address), UNO_QUERY_THROW);
+            const Reference<css::table::XCellRange> block = range(address);
+            const css::table::CellRangeAddress inside =
+                Reference<css::sheet::XCellRangeAddressable>(block, UNO_QUERY_THROW)->getRangeAddress();
+            const Reference<css::sheet::XCellRangesQuery> query(block, UNO_QUERY_THROW);
             // All content flags, as the 16-bit value -1.
             const Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(sal_Int16(-1));
             const Reference<css::container::XEnumeration> e = ranges->getCells()->createEnumeration();
@@ -227,6 +230,11 @@ public:
                 const Reference<css::table::XCell> cell(e->nextElement(), UNO_QUERY_THROW);
                 const Reference<css::sheet::XCellAddressable> addressable(cell, UNO_QUERY_THROW);
                 const css::table::CellAddress at = addressable->getCellAddress();
+                // The office's answer can hold a cell beside the range (a lone text in A1 comes back
+                // for B1:D4); only the range's own cells belong to it.
+                if (at.Row < inside.StartRow || at.Row > inside.EndRow || at.Column < inside.StartColumn ||
+                    at.Column > inside.EndColumn)
+                    continue;
                 const Reference<css::text::XTextRange> text(cell, UNO_QUERY_THROW);
                 cells.push_back({at.Row, at.Column, toQString(text->getString())});
             }

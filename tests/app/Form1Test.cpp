@@ -1,7 +1,4 @@
-#include "app/Form1.h"
-#include "OfficeFixture.h"
-#include "ScriptedToolkit.h"
-#include "base/SettingsStore.h"
+#include "MainWindow.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,59 +17,6 @@ namespace {
 
 const QString kRuns = fixture(QStringLiteral("runs.ods"));
 const QString kCells = fixture(QStringLiteral("cells.ods"));
-
-// The real main window, offscreen, on the real office, with a scripted toolkit and a settings
-// file of its own.
-class Window {
-public:
-    explicit Window(const QString& settingsFile) : settings(settingsFile), form(toolkit, settings, sharedOffice())
-    {
-        loaded = form.Form_Load();
-    }
-
-    template <typename T = QWidget> T* child(const char* name) const
-    {
-        T* widget = form.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void click(const char* name) { child<QPushButton>(name)->click(); }
-    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
-    QCheckBox* option(const char* name) { return child<QCheckBox>(name); }
-
-    // Adds files through the open dialog, answering it with the given paths.
-    void addFiles(const QStringList& paths)
-    {
-        for (const QString& path : paths) {
-            toolkit.fileDialogAnswers.push_back([path](const base::FileDialogRequest&) { return path; });
-            click("PushButton1");
-        }
-    }
-
-    QStringList column(const char* list, int c) const
-    {
-        QStringList texts;
-        const QTreeWidget* tree = child<QTreeWidget>(list);
-        for (int row = 0; row < tree->topLevelItemCount(); ++row)
-            texts << tree->topLevelItem(row)->text(c);
-        return texts;
-    }
-    // Captions of the visible columns.
-    QStringList headers(const char* list) const
-    {
-        const QTreeWidget* tree = child<QTreeWidget>(list);
-        QStringList captions;
-        for (int c = 0; c < tree->columnCount(); ++c)
-            if (!tree->isColumnHidden(c))
-                captions << tree->headerItem()->text(c);
-        return captions;
-    }
-
-    ScriptedToolkit toolkit;
-    base::SettingsStore settings;
-    app::Form1 form;
-    bool loaded = false;
-};
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -551,7 +495,7 @@ TEST_F(Form1Test, ClosingEndsTheProgram)
 TEST_F(Form1Test, ModesOfLaterWorkSaySoAndHoveringSetsThePointer)
 {
     Window w(settingsFile());
-    w.click("PushButton8");
+    w.click("PushButton5");
     EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("This feature is not available yet.")});
 
     QEvent enter(QEvent::Enter);
