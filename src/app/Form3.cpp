@@ -4,7 +4,9 @@
 #include "extract/HelpTexts.h"
 #include "extract/TextSets.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QInputEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -21,6 +23,9 @@ Form3::Form3(const MainWindowParts& main, base::Toolkit& toolkit, office::Suite&
       DialogRunHost(main.lists, hover())
 {
     hideOnClose(true);
+    main_.resultsView->installEventFilter(this);
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(main_.resultsView))
+        view->viewport()->installEventFilter(this);
     auto* frame2 = new QGroupBox(QStringLiteral("Containing Text"), this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     hover().watchPlain(frame2);
@@ -118,7 +123,16 @@ QString Form3::entry(int index) const
 
 void Form3::setResultsEnabled(bool enabled)
 {
-    main_.resultsView->setEnabled(enabled);
+    // Switched for every cell: a flag that holds back the list's input costs nothing, where
+    // disabling the widget would re-style it twice a cell.
+    resultsDisabled_ = !enabled;
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (resultsDisabled_ && (dynamic_cast<QInputEvent*>(event) || event->type() == QEvent::ContextMenu))
+        return true;
+    return ModeDialog::eventFilter(watched, event);
 }
 
 } // namespace app

@@ -30,8 +30,11 @@ private:
     void unload() override { close(); }
     bool& running() override { return running_; }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QComboBox* combo1_ = nullptr;
     bool running_ = false;
+    bool resultsDisabled_ = false;
 };
 
 } // namespace app

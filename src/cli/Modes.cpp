@@ -134,16 +134,19 @@ Mode between(const QString& start, const QString& end)
 
 Mode textSets(const QStringList& entries)
 {
-    return [entries](office::Document& document, const QString& file, Printer& out) {
+    QStringList lowered;
+    for (const QString& entry : entries)
+        lowered << base::lowerCase(entry);
+    return [entries, lowered](office::Document& document, const QString& file, Printer& out) {
         const int sheets = document.sheetCount();
         for (int index = 0; index < sheets; ++index) {
             const auto sheet = document.sheet(index);
             const QString name = sheet->name();
             sheet->visitTexts([&](const office::CellText& cell) {
                 const QString lower = base::lowerCase(cell.text);
-                for (const QString& entry : entries)
-                    if (extract::containsEntry(lower, entry))
-                        out.print(at(file, name, cell).text("set", entry), cell.text);
+                for (qsizetype k = 0; k < entries.size(); ++k)
+                    if (extract::containsEntry(lower, lowered[k]))
+                        out.print(at(file, name, cell).text("set", entries[k]), cell.text);
             });
         }
     };

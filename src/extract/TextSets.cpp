@@ -6,10 +6,31 @@
 
 namespace extract {
 
-bool containsEntry(const QString& lowerText, const QString& entry)
+bool containsEntry(const QString& lowerText, const QString& lowerEntry)
 {
-    return lowerText.contains(base::lowerCase(entry));
+    return lowerText.contains(lowerEntry);
 }
+
+namespace {
+// The entries in lower case, made again only when an entry has changed (during a yield).
+class LoweredEntries {
+public:
+    const QString& operator()(int k, const QString& entry)
+    {
+        if (size_t(k) >= entries_.size())
+            entries_.resize(k + 1);
+        auto& [original, lower] = entries_[k];
+        if (original != entry) {
+            original = entry;
+            lower = base::lowerCase(entry);
+        }
+        return lower;
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> entries_;
+};
+} // namespace
 
 void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suite)
 {
@@ -43,6 +64,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
             std::vector<QString> current;
             p.assign(138, current, [&] { return CollectAllCells(base::required(document, "document")); });
 
+            LoweredEntries lowered;
             for (const QString& candidate : current) {
                 p.step(146, [&] { toolkit.yield(); });
                 p.step(148, [&] { host.setResultsEnabled(false); });
@@ -51,9 +73,9 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
                 p.assign(150, entries, [&] { return host.entryCount(); });
                 for (int k = 0; k < entries; ++k) {
                     if (p.test(152, [&] { return host.keepDuplicates(); })) {
-                        if (p.test(154, [&] { return containsEntry(lower, host.entry(k)); }))
+                        if (p.test(154, [&] { return containsEntry(lower, lowered(k, host.entry(k))); }))
                             addResult(p, host, {156, 158, 160, 162}, currentFile, candidate);
-                    } else if (p.test(164, [&] { return containsEntry(lower, host.entry(k)); })) {
+                    } else if (p.test(164, [&] { return containsEntry(lower, lowered(k, host.entry(k))); })) {
                         if (p.test(166, [&] { return host.showFilename(); })) {
                             if (!p.test(168, [&] { return results.containsRow(currentFile, candidate); })) {
                                 p.step(170, [&] { results.addRow(currentFile); });

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,13 @@ TEST_F(DialogsTest, TextSetsWorkedExample)
         EXPECT_EQ(w->toolkit.messages.size(), 0u);
         EXPECT_EQ(w->toolkit.yields, 8 * c.files); // one per cell
         EXPECT_EQ(w->headers("ListView2").value(0), QStringLiteral("Results"));
-        EXPECT_TRUE(w->child<QTreeWidget>("ListView2")->isEnabled());
+        // The results list takes input again: a double-click removes a row.
+        auto* results = w->child<QTreeWidget>("ListView2");
+        const int rows = results->topLevelItemCount();
+        const QRect first = results->visualItemRect(results->topLevelItem(0));
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, first.center());
+        EXPECT_EQ(results->topLevelItemCount(), rows - 1);
     }
 }
 

@@ -1,4 +1,7 @@
+#include "Fods.h"
 #include "OfficeFixture.h"
+
+#include <QTemporaryDir>
 
 #include <QProcess>
 
@@ -55,11 +58,77 @@ TEST(Cli, ExitsZeroWhenEveryFileWasReadAndExplainsItself)
 
     const CliRun help = cli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("tabulynx-cli cells FILE...")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: tabulynx-cli [--unique] SUBCOMMAND")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  cells FILE...")));
 
     const CliRun wrong = cli({QStringLiteral("cellz")});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("Usage")));
+}
+
+TEST(Cli, EachModeNamesWhereItsResultsCameFrom)
+{
+    QTemporaryDir dir;
+    const QString book = writeFods(dir.filePath(QStringLiteral("book.fods")),
+                                   {{QStringLiteral("S"), {{"<a>", "<b"}, {"c>", "<a>"}}}});
+    const QString head = QStringLiteral("{\"file\": \"%1\", ").arg(book);
+    struct Case {
+        QStringList args;
+        int status;
+        QStringList lines;
+        QString err;
+    };
+    const Case cases[] = {
+        // Within one cell the result names it; across cells it names the file only.
+        {{"between", "<", ">"},
+         0,
+         {head + R"("sheet": "S", "row": 0, "column": 0, "text": "a"})", head + R"("text": "b c"})",
+          head + R"("sheet": "S", "row": 1, "column": 1, "text": "a"})"},
+         {}},
+        {{"--unique", "between", "<", ">"},
+         0,
+         {head + R"("sheet": "S", "row": 0, "column": 0, "text": "a"})", head + R"("text": "b c"})"},
+         {}},
+        {{"location", "b1"}, 0, {head + R"("sheet": "S", "address": "b1", "text": "S!b1 <b"})"}, {}},
+        {{"sets", "--text", "A", "--text", "<"},
+         0,
+         {head + R"("sheet": "S", "row": 0, "column": 0, "set": "A", "text": "<a>"})",
+          head + R"("sheet": "S", "row": 0, "column": 0, "set": "<", "text": "<a>"})",
+          head + R"("sheet": "S", "row": 0, "column": 1, "set": "<", "text": "<b"})",
+          head + R"("sheet": "S", "row": 1, "column": 1, "set": "A", "text": "<a>"})",
+          head + R"("sheet": "S", "row": 1, "column": 1, "set": "<", "text": "<a>"})"},
+         {}},
+        {{"block", "A1", "B2", "S"}, 0, {head + R"("sheet": "S", "range": "A1:B2", "text": "<a>, c>, <b, <a>"})"}, {}},
+        {{"block", "A1", "B2", "s"}, 1, {}, QStringLiteral("tabulynx-cli: %1: Sheet does not exist\n").arg(book)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = cli(c.args + QStringList{book});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.lines);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(Cli, RefusesArgumentsThatDoNotFit)
+{
+    const QString book = fixture(QStringLiteral("runs.ods"));
+    const QStringList wrong[] = {
+        {"sets", book},                     // no --text
+        {"containing", "Tot"},              // no file
+        {"between", "", "x", book},         // an empty marker
+        {"cells", "--text", "a", book},     // --text belongs to sets
+        {"--fast", "cells", book},          // no such option
+    };
+    for (const QStringList& args : wrong) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage")));
+        EXPECT_EQ(run.out, QString());
+    }
+    const CliRun help = cli({QStringLiteral("block"), QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("block UPPER-LEFT BOTTOM-RIGHT SHEET FILE...")));
 }
 
 } // namespace
