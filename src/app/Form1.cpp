@@ -16,19 +16,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -38,24 +31,6 @@ using namespace base;
 
 namespace {
 const QString kObject = QStringLiteral("Form1");
-
-const QString kInputHint = QStringLiteral(
-    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full "
-    "names.");
-const QString kResultsHint =
-    QStringLiteral("Double-click item to remove it. Move | line to right and out of window to reveal full names.");
-
-QTreeWidget* makeList(const char* name, const QString& hint)
-{
-    auto* list = new QTreeWidget;
-    list->setObjectName(QString::fromLatin1(name));
-    list->setToolTip(hint);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setAllColumnsShowFocus(true);
-    return list;
-}
 
 QString fileFilterText()
 {
@@ -71,157 +46,6 @@ Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QW
 }
 
 Form1::~Form1() = default;
-
-QPushButton* Form1::button(const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    hover_->watchButton(b);
-    return b;
-}
-
-QGroupBox* Form1::listWithButtons(const QString& title, QTreeWidget* list,
-                                  std::initializer_list<std::pair<const char*, QString>> buttons)
-{
-    auto* box = new QGroupBox(title);
-    auto* layout = new QGridLayout(box);
-    layout->addWidget(list, 0, 0, 1, 2);
-    int i = 0;
-    for (const auto& [name, caption] : buttons) {
-        layout->addWidget(button(name, caption), 1 + i / 2, i % 2);
-        ++i;
-    }
-    return box;
-}
-
-void Form1::buildControls()
-{
-    listView1_ = makeList("ListView1", kInputHint);
-    listView2_ = makeList("ListView2", kResultsHint);
-    inputList_ = std::make_unique<TreeReportList>(listView1_);
-    resultsList_ = std::make_unique<TreeReportList>(listView2_);
-    listView1_->installEventFilter(this);
-    hover_->watchPlain(listView2_);
-
-    // Input files, with their buttons.
-    QGroupBox* files = listWithButtons(QStringLiteral("Files"), listView1_,
-                                       {{"PushButton1", QStringLiteral("Add Calc File(s)")},
-                                        {"PushButton5", QStringLiteral("Add All Calc File(s) In Folder")},
-                                        {"PushButton7", QStringLiteral("Clear List")},
-                                        {"PushButton21", QStringLiteral("Load Sample/Example Files")},
-                                        {"PushButton14", QStringLiteral("Remove Filenames Containing X")},
-                                        {"PushButton15", QStringLiteral("Remove Filenames Not Cont. X")}});
-
-    // Modes, each with its field or help.
-    auto* modes = new QGroupBox(QStringLiteral("Extract"));
-    auto* modesLayout = new QGridLayout(modes);
-    text1_ = new QLineEdit;
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text6_ = new QLineEdit;
-    text6_->setObjectName(QStringLiteral("Text6"));
-    text2_ = new QLineEdit;
-    text2_->setObjectName(QStringLiteral("Text2"));
-    int row = 0;
-    modesLayout->addWidget(button("PushButton3", QStringLiteral("Extract All Cells From Files")), row++, 0, 1, 2);
-    modesLayout->addWidget(button("PushButton2", QStringLiteral("Extract All Cells Containing This Text:")), row++, 0,
-                           1, 2);
-    modesLayout->addWidget(text1_, row++, 0, 1, 2);
-    modesLayout->addWidget(button("PushButton16", QStringLiteral("Extract All Cells Without This Text:")), row++, 0, 1,
-                           2);
-    modesLayout->addWidget(text6_, row++, 0, 1, 2);
-    modesLayout->addWidget(button("PushButton8", QStringLiteral("Extract Cells By Location")), row, 0);
-    modesLayout->addWidget(button("PushButton10", QStringLiteral("Help >")), row++, 1);
-    modesLayout->addWidget(text2_, row++, 0, 1, 2);
-    const std::tuple<const char*, QString, const char*> dialogModes[] = {
-        {"PushButton4", QStringLiteral("Extract Cell Block (i.e. A1 to B4)"), "PushButton11"},
-        {"PushButton17", QStringLiteral("Extract Between X and Y (Repeatedly)"), "PushButton19"},
-        {"PushButton18", QStringLiteral("Extract Cells Containing These Text Sets"), "PushButton20"},
-    };
-    for (const auto& [name, caption, help] : dialogModes) {
-        modesLayout->addWidget(button(name, caption), row, 0);
-        modesLayout->addWidget(button(help, QStringLiteral("Help >")), row++, 1);
-    }
-    modesLayout->setColumnStretch(0, 1);
-    frame2_ = new QGroupBox(QStringLiteral("Options"));
-    frame2_->setObjectName(QStringLiteral("Frame2"));
-    hover_->watchPlain(frame2_);
-    auto* options = new QVBoxLayout(frame2_);
-    check1_ = new QCheckBox(QStringLiteral("Keep duplicate results"));
-    check1_->setObjectName(QStringLiteral("Check1"));
-    check14_ = new QCheckBox(QStringLiteral("Show filename next to results"));
-    check14_->setObjectName(QStringLiteral("Check14"));
-    options->addWidget(check1_);
-    options->addWidget(check14_);
-    modesLayout->addWidget(frame2_, row++, 0, 1, 2);
-    modesLayout->setRowStretch(row, 1);
-
-    // Results, with their ways out.
-    QGroupBox* resultsBox = listWithButtons(QStringLiteral("Results"), listView2_,
-                                            {{"PushButton9", QStringLiteral("Clear List")},
-                                             {"PushButton6", QStringLiteral("Save Results As Text File")},
-                                             {"PushButton22", QStringLiteral("Remove Results Containing X")},
-                                             {"PushButton12", QStringLiteral("Save As Comma Delimited")},
-                                             {"PushButton23", QStringLiteral("Remove Results Not Cont. X")},
-                                             {"PushButton13", QStringLiteral("Copy Results To Clipboard")}});
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(files);
-    splitter->addWidget(modes);
-    splitter->addWidget(resultsBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 0);
-    splitter->setStretchFactor(2, 4);
-    splitter->setChildrenCollapsible(false);
-
-    progressBar1_ = new QProgressBar;
-    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar1_->setRange(0, 100);
-    progressBar1_->setValue(0);
-    progressBar1_->setTextVisible(true);
-    progressBar1_->setFormat(QStringLiteral("Progress Bar"));
-    progressBar1_->setAlignment(Qt::AlignCenter);
-
-    auto* central = new QWidget;
-    central->setObjectName(QStringLiteral("Surface"));
-    hover_->watchPlain(central);
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(progressBar1_);
-    setCentralWidget(central);
-    resize(1260, 760);
-
-    // Each button calls its handler; the modes of later work say so politely.
-    const std::pair<const char*, void (Form1::*)()> handlers[] = {
-        {"PushButton1", &Form1::PushButton1_Click},   {"PushButton2", &Form1::PushButton2_Click},
-        {"PushButton3", &Form1::PushButton3_Click},   {"PushButton6", &Form1::PushButton6_Click},
-        {"PushButton7", &Form1::PushButton7_Click},   {"PushButton9", &Form1::PushButton9_Click},
-        {"PushButton12", &Form1::PushButton12_Click}, {"PushButton13", &Form1::PushButton13_Click},
-        {"PushButton14", &Form1::PushButton14_Click}, {"PushButton15", &Form1::PushButton15_Click},
-        {"PushButton16", &Form1::PushButton16_Click}, {"PushButton22", &Form1::PushButton22_Click},
-        {"PushButton23", &Form1::PushButton23_Click}, {"PushButton4", &Form1::PushButton4_Click},
-        {"PushButton8", &Form1::PushButton8_Click},   {"PushButton10", &Form1::PushButton10_Click},
-        {"PushButton11", &Form1::PushButton11_Click}, {"PushButton17", &Form1::PushButton17_Click},
-        {"PushButton18", &Form1::PushButton18_Click}, {"PushButton19", &Form1::PushButton19_Click},
-        {"PushButton20", &Form1::PushButton20_Click},
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
-    for (const char* name : {"PushButton5", "PushButton21"})
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                &Form1::notAvailableYet);
-
-    // Fields are stored the moment they change.
-    const std::pair<QLineEdit*, QString> fields[] = {
-        {text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}};
-    for (const auto& [field, key] : fields)
-        connect(field, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.write(key, text); });
-    connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-
-    connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this] { removeSelectedRow(*inputList_); });
-    connect(listView2_, &QTreeWidget::itemDoubleClicked, this, [this] { removeSelectedRow(*resultsList_); });
-}
 
 bool Form1::Form_Load()
 {
