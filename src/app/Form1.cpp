@@ -57,8 +57,7 @@ bool Form1::Form_Load()
             setAutoFillBackground(true);
     });
     p.step(104, [&] { appClosing_ = false; });
-    if (p.test(106, [&] { return base::FileExists(programDir + QStringLiteral("/HAND-M.CUR")); }))
-        p.step(108, [&] { hover_->setCustomCursor(loadCursorFile(programDir + QStringLiteral("/HAND-M.CUR"))); });
+    loadCustomPointer(p, *hover_, 106, 108);
     p.step(128, [&] { setWindowTitle(SetAppTitle(kAppTitle)); });
     p.step(130, [&] { inputList_->addColumn(QStringLiteral("Calc File(s)"), 7000); });
     p.step(132, [&] { inputList_->addColumn(QStringLiteral("Filename"), 7000); });

@@ -155,30 +155,28 @@ void Form1::buildControls()
     resize(1260, 760);
 
     // Each button calls its handler; the modes of later work say so politely.
-    const std::pair<const char*, void (Form1::*)()> handlers[] = {
-        {"PushButton1", &Form1::PushButton1_Click},   {"PushButton2", &Form1::PushButton2_Click},
-        {"PushButton3", &Form1::PushButton3_Click},   {"PushButton6", &Form1::PushButton6_Click},
-        {"PushButton7", &Form1::PushButton7_Click},   {"PushButton9", &Form1::PushButton9_Click},
-        {"PushButton12", &Form1::PushButton12_Click}, {"PushButton13", &Form1::PushButton13_Click},
-        {"PushButton14", &Form1::PushButton14_Click}, {"PushButton15", &Form1::PushButton15_Click},
-        {"PushButton16", &Form1::PushButton16_Click}, {"PushButton22", &Form1::PushButton22_Click},
-        {"PushButton23", &Form1::PushButton23_Click}, {"PushButton4", &Form1::PushButton4_Click},
-        {"PushButton8", &Form1::PushButton8_Click},   {"PushButton10", &Form1::PushButton10_Click},
-        {"PushButton11", &Form1::PushButton11_Click}, {"PushButton17", &Form1::PushButton17_Click},
-        {"PushButton18", &Form1::PushButton18_Click}, {"PushButton19", &Form1::PushButton19_Click},
-        {"PushButton20", &Form1::PushButton20_Click},
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    connectClicks<Form1>(this,
+                         {
+                             {"PushButton1", &Form1::PushButton1_Click},   {"PushButton2", &Form1::PushButton2_Click},
+                             {"PushButton3", &Form1::PushButton3_Click},   {"PushButton6", &Form1::PushButton6_Click},
+                             {"PushButton7", &Form1::PushButton7_Click},   {"PushButton9", &Form1::PushButton9_Click},
+                             {"PushButton12", &Form1::PushButton12_Click}, {"PushButton13", &Form1::PushButton13_Click},
+                             {"PushButton14", &Form1::PushButton14_Click}, {"PushButton15", &Form1::PushButton15_Click},
+                             {"PushButton16", &Form1::PushButton16_Click}, {"PushButton22", &Form1::PushButton22_Click},
+                             {"PushButton23", &Form1::PushButton23_Click}, {"PushButton4", &Form1::PushButton4_Click},
+                             {"PushButton8", &Form1::PushButton8_Click},   {"PushButton10", &Form1::PushButton10_Click},
+                             {"PushButton11", &Form1::PushButton11_Click}, {"PushButton17", &Form1::PushButton17_Click},
+                             {"PushButton18", &Form1::PushButton18_Click}, {"PushButton19", &Form1::PushButton19_Click},
+                             {"PushButton20", &Form1::PushButton20_Click},
+                         });
     for (const char* name : {"PushButton5", "PushButton21"})
         connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
                 &Form1::notAvailableYet);
 
     // Fields are stored the moment they change.
-    const std::pair<QLineEdit*, QString> fields[] = {
-        {text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}};
-    for (const auto& [field, key] : fields)
-        connect(field, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.write(key, text); });
+    storeAsTyped(
+        settings_,
+        {{text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}});
     connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });

@@ -16,20 +16,14 @@ namespace {
 const QString kObject = QStringLiteral("Form2");
 } // namespace
 
-Form2::Form2(const MainWindowParts& main, base::Toolkit& toolkit, base::SettingsStore& settings,
-             office::Suite& suite, QWidget* parent)
+Form2::Form2(const MainWindowParts& main, base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite,
+             QWidget* parent)
     : ModeDialog("Form2", QStringLiteral("Extract Between"), main, toolkit, suite, parent),
       DialogRunHost(main.lists, hover()), settings_(settings)
 {
     hideOnClose(true);
-    auto field = [this](const char* name, const QString& hint) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setPlaceholderText(hint);
-        return edit;
-    };
-    text1_ = field("Text1", QStringLiteral("the text that comes just before"));
-    text2_ = field("Text2", QStringLiteral("the text that comes just after"));
+    text1_ = lineEdit(this, "Text1", QStringLiteral("the text that comes just before"));
+    text2_ = lineEdit(this, "Text2", QStringLiteral("the text that comes just after"));
     auto* label2 = new QLabel(QStringLiteral("Start With:"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     auto* label6 = new QLabel(QStringLiteral("End With:"), this);
@@ -49,18 +43,13 @@ Form2::Form2(const MainWindowParts& main, base::Toolkit& toolkit, base::Settings
     layout->setColumnStretch(1, 1);
     setMinimumWidth(420);
 
-    const std::pair<const char*, void (Form2::*)()> handlers[] = {
-        {"PushButton1", &Form2::PushButton1_Click},
-        {"PushButton2", &Form2::PushButton2_Click},
-        {"PushButton4", &Form2::PushButton4_Click},
-        {"PushButton11", &Form2::PushButton11_Click},
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
-    const std::pair<QLineEdit*, QString> stored[] = {{text1_, QStringLiteral("Start With")},
-                                                     {text2_, QStringLiteral("End With")}};
-    for (const auto& [edit, key] : stored)
-        connect(edit, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.write(key, text); });
+    connectClicks<Form2>(this, {
+                                   {"PushButton1", &Form2::PushButton1_Click},
+                                   {"PushButton2", &Form2::PushButton2_Click},
+                                   {"PushButton4", &Form2::PushButton4_Click},
+                                   {"PushButton11", &Form2::PushButton11_Click},
+                               });
+    storeAsTyped(settings_, {{text1_, QStringLiteral("Start With")}, {text2_, QStringLiteral("End With")}});
 }
 
 void Form2::Form_Load()

@@ -6,9 +6,9 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QInputEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,13 +47,14 @@ Form3::Form3(const MainWindowParts& main, base::Toolkit& toolkit, office::Suite&
     layout->addWidget(start, 4, 0, 1, 2);
     setMinimumWidth(420);
 
-    const std::pair<const char*, void (Form3::*)()> handlers[] = {
-        {"PushButton1", &Form3::PushButton1_Click}, {"PushButton2", &Form3::PushButton2_Click},
-        {"PushButton3", &Form3::PushButton3_Click}, {"PushButton4", &Form3::PushButton4_Click},
-        {"PushButton5", &Form3::PushButton5_Click}, {"PushButton11", &Form3::PushButton11_Click},
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    connectClicks<Form3>(this, {
+                                   {"PushButton1", &Form3::PushButton1_Click},
+                                   {"PushButton2", &Form3::PushButton2_Click},
+                                   {"PushButton3", &Form3::PushButton3_Click},
+                                   {"PushButton4", &Form3::PushButton4_Click},
+                                   {"PushButton5", &Form3::PushButton5_Click},
+                                   {"PushButton11", &Form3::PushButton11_Click},
+                               });
 }
 
 void Form3::Form_Load()

@@ -16,20 +16,14 @@ namespace {
 const QString kObject = QStringLiteral("Form4");
 } // namespace
 
-Form4::Form4(const MainWindowParts& main, base::Toolkit& toolkit, base::SettingsStore& settings,
-             office::Suite& suite, QWidget* parent)
+Form4::Form4(const MainWindowParts& main, base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite,
+             QWidget* parent)
     : ModeDialog("Form4", QStringLiteral("Extract Cell Block"), main, toolkit, suite, parent),
       DialogRunHost(main.lists, hover()), settings_(settings)
 {
-    auto field = [this](const char* name, const QString& hint) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setPlaceholderText(hint);
-        return edit;
-    };
-    text1_ = field("Text1", QStringLiteral("e.g. B1"));
-    text2_ = field("Text2", QStringLiteral("e.g. D4"));
-    text3_ = field("Text3", QStringLiteral("e.g. Sheet1"));
+    text1_ = lineEdit(this, "Text1", QStringLiteral("e.g. B1"));
+    text2_ = lineEdit(this, "Text2", QStringLiteral("e.g. D4"));
+    text3_ = lineEdit(this, "Text3", QStringLiteral("e.g. Sheet1"));
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Upper Left:"), text1_);
     fields->addRow(QStringLiteral("Bottom Right:"), text2_);
@@ -45,18 +39,15 @@ Form4::Form4(const MainWindowParts& main, base::Toolkit& toolkit, base::Settings
     layout->addWidget(button("PushButton1", QStringLiteral("Close")), 2, 1);
     setMinimumWidth(380);
 
-    const std::pair<const char*, void (Form4::*)()> handlers[] = {
-        {"PushButton1", &Form4::PushButton1_Click},
-        {"PushButton2", &Form4::PushButton2_Click},
-        {"PushButton4", &Form4::PushButton4_Click},
-        {"PushButton11", &Form4::PushButton11_Click},
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
-    const std::pair<QLineEdit*, QString> stored[] = {
-        {text1_, QStringLiteral("Upper")}, {text2_, QStringLiteral("Bottom")}, {text3_, QStringLiteral("Sheet")}};
-    for (const auto& [edit, key] : stored)
-        connect(edit, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.write(key, text); });
+    connectClicks<Form4>(this, {
+                                   {"PushButton1", &Form4::PushButton1_Click},
+                                   {"PushButton2", &Form4::PushButton2_Click},
+                                   {"PushButton4", &Form4::PushButton4_Click},
+                                   {"PushButton11", &Form4::PushButton11_Click},
+                               });
+    storeAsTyped(
+        settings_,
+        {{text1_, QStringLiteral("Upper")}, {text2_, QStringLiteral("Bottom")}, {text3_, QStringLiteral("Sheet")}});
 }
 
 void Form4::Form_Load()

@@ -1,6 +1,5 @@
 #include "ModeDialog.h"
 
-#include "base/Paths.h"
 #include "base/Procedure.h"
 
 #include <QCloseEvent>
@@ -8,8 +7,8 @@
 
 namespace app {
 
-ModeDialog::ModeDialog(const char* name, const QString& caption, const MainWindowParts& main,
-                       base::Toolkit& toolkit, office::Suite& suite, QWidget* parent)
+ModeDialog::ModeDialog(const char* name, const QString& caption, const MainWindowParts& main, base::Toolkit& toolkit,
+                       office::Suite& suite, QWidget* parent)
     : QDialog(parent), main_(main), toolkit_(toolkit), suite_(suite), hover_(this)
 {
     setObjectName(QString::fromLatin1(name));
@@ -21,9 +20,7 @@ void ModeDialog::setUpWindow(base::Procedure& p, int first)
 {
     p.step(first, [&] { ApplyFaceColor(this); });
     p.step(first + 2, [&] { setWindowIcon(main_.icon); });
-    const QString cursorFile = programFolder() + QStringLiteral("/HAND-M.CUR");
-    if (p.test(first + 4, [&] { return base::FileExists(cursorFile); }))
-        p.step(first + 6, [&] { hover_.setCustomCursor(loadCursorFile(cursorFile)); });
+    loadCustomPointer(p, hover_, first + 4, first + 6);
 }
 
 QPushButton* ModeDialog::button(const char* name, const QString& caption)

@@ -1,9 +1,14 @@
 #include "WindowSetup.h"
 
+#include "base/Paths.h"
+#include "base/Procedure.h"
+#include "base/SettingsStore.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +30,28 @@ QCursor loadCursorFile(const QString& path)
     return QCursor(image);
 }
 
+void loadCustomPointer(base::Procedure& p, HoverPointer& hover, int test, int load)
+{
+    const QString file = programFolder() + QStringLiteral("/HAND-M.CUR");
+    if (p.test(test, [&] { return base::FileExists(file); }))
+        p.step(load, [&] { hover.setCustomCursor(loadCursorFile(file)); });
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& hint)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setPlaceholderText(hint);
+    return edit;
+}
+
+void storeAsTyped(base::SettingsStore& settings, std::initializer_list<std::pair<QLineEdit*, QString>> fields)
+{
+    for (const auto& [field, key] : fields)
+        QObject::connect(field, &QLineEdit::textChanged, field,
+                         [&settings, key](const QString& text) { settings.write(key, text); });
+}
+
 void ApplyFaceColor(QWidget* window)
 {
     auto face = [](QWidget* widget) {
@@ -33,8 +60,8 @@ void ApplyFaceColor(QWidget* window)
     };
     face(window);
     for (QWidget* child : window->findChildren<QWidget*>())
-        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
-            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child))
+        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) || qobject_cast<QGroupBox*>(child) ||
+            qobject_cast<QLabel*>(child))
             face(child);
 }
 

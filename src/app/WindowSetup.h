@@ -4,8 +4,18 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPushButton>
 
+#include <initializer_list>
+#include <utility>
+
+class QLineEdit;
 class QWidget;
+
+namespace base {
+class Procedure;
+class SettingsStore;
+} // namespace base
 
 namespace app {
 
@@ -14,6 +24,26 @@ QString programFolder();
 
 // The cursor in an image file; throws when the file cannot be read as one.
 QCursor loadCursorFile(const QString& path);
+
+// The two start-up steps of every window for its custom pointer: whether the pointer file lies
+// beside the program (test), and loading it (load).
+class HoverPointer;
+void loadCustomPointer(base::Procedure& p, HoverPointer& hover, int test, int load);
+
+// A named single-line field with a hint of what it takes.
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& hint);
+
+// Stores each field's whole text under its key the moment it changes.
+void storeAsTyped(base::SettingsStore& settings, std::initializer_list<std::pair<QLineEdit*, QString>> fields);
+
+// Lets each of the window's named buttons call its handler.
+template <class Window>
+void connectClicks(Window* window, std::initializer_list<std::pair<const char*, void (Window::*)()>> handlers)
+{
+    for (const auto& [name, handler] : handlers)
+        QObject::connect(window->template findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked,
+                         window, handler);
+}
 
 // Gives the window, and its option buttons, check boxes, frames and labels, the face colour.
 void ApplyFaceColor(QWidget* window);

@@ -60,8 +60,7 @@ Mode cellsWhere(std::function<bool(const QString&)> keep)
 
 Mode byLocation(const QString& typed)
 {
-    return [addresses = extract::splitAddresses(typed)](office::Document& document, const QString& file,
-                                                        Printer& out) {
+    return [addresses = extract::splitAddresses(typed)](office::Document& document, const QString& file, Printer& out) {
         for (const QString& address : addresses) {
             const int sheets = document.sheetCount();
             for (int index = 0; index < sheets; ++index) {
@@ -87,9 +86,10 @@ Mode cellBlock(const QString& upperLeft, const QString& bottomRight, const QStri
             throw office::OfficeError("Sheet does not exist");
         const auto block = extract::blockText(extract::CollectCellBlock(document, upperLeft, bottomRight, sheetName));
         if (block)
-            out.print(JsonLine().text("file", file).text("sheet", sheetName).text("range",
-                                                                                  upperLeft + QLatin1Char(':') +
-                                                                                      bottomRight),
+            out.print(JsonLine()
+                          .text("file", file)
+                          .text("sheet", sheetName)
+                          .text("range", upperLeft + QLatin1Char(':') + bottomRight),
                       *block);
     };
 }
@@ -114,7 +114,6 @@ Mode between(const QString& start, const QString& end)
                 text += cell.text + QLatin1Char(' ');
             });
         }
-        extract::MarkerScan scan(text);
         for (const auto& span : extract::textsBetween(text, start, end)) {
             if (span.length == 0)
                 continue;
@@ -127,7 +126,7 @@ Mode between(const QString& start, const QString& end)
                 if (span.from + span.length <= in.from + in.cell.text.size())
                     line = at(file, in.sheet, in.cell);
             }
-            out.print(line, scan.text(span));
+            out.print(line, text.mid(span.from, span.length));
         }
     };
 }
@@ -156,8 +155,8 @@ Mode textSets(const QStringList& entries)
 
 bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason)
 {
-    const std::pair<const char*, int> takes[] = {{"cells", 0},    {"containing", 1}, {"without", 1}, {"location", 1},
-                                                 {"block", 3},    {"between", 2},    {"sets", 0}};
+    const std::pair<const char*, int> takes[] = {{"cells", 0}, {"containing", 1}, {"without", 1}, {"location", 1},
+                                                 {"block", 3}, {"between", 2},    {"sets", 0}};
     const auto known = std::find_if(std::begin(takes), std::end(takes),
                                     [&](const auto& t) { return name == QString::fromLatin1(t.first); });
     if (known == std::end(takes)) {

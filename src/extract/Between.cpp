@@ -1,6 +1,5 @@
 #include "Between.h"
 
-#include "Collectors.h"
 #include "RunSteps.h"
 #include "base/Paths.h"
 
@@ -94,18 +93,8 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
     const int files = fileCount(p, 122, input);
     for (int i = 1; i <= files; ++i) {
         p.step(124, [&] { toolkit.yield(); });
-        QString currentFile;
-        p.assign(126, currentFile, [&] { return input.text(i - 1, 0); });
-        p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + currentFile); });
-        p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
-        p.step(132, [&] { requireOffice(suite); });
-        p.step(134, [&] { requireOffice(suite); });
-        std::unique_ptr<office::Document> document;
-        p.step(136, [&] { document = suite.loadHidden(currentFile); });
-        std::vector<QString> current;
-        p.assign(138, current, [&] { return CollectAllCells(base::required(document, "document")); });
-
-        MarkerScan scan(documentText(current));
+        const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
+        MarkerScan scan(documentText(file.texts));
         while (p.test(150, [&] { return scan.bothRemain(host.startMarker(), host.endMarker()); })) {
             p.step(152, [&] { toolkit.yield(); });
             // Steps 154 to 164: the markers as they read now, after the yield.
@@ -121,12 +110,12 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
                 continue;
             if (p.test(166, [&] { return host.keepDuplicates(); })) {
                 if (!between.isEmpty())
-                    addResult(p, host, {182, 184, 186, 188}, currentFile, between);
+                    addResult(p, host, {182, 184, 186, 188}, file.path, between);
             } else if (!p.test(168, [&] { return results.containsItem(between); }) && !between.isEmpty()) {
-                addResult(p, host, {172, 174, 176, 178}, currentFile, between);
+                addResult(p, host, {172, 174, 176, 178}, file.path, between);
             }
         }
-        p.step(190, [&] { base::required(document, "document").close(); });
+        p.step(190, [&] { base::required(file.document, "document").close(); });
         p.step(192, [&] { host.setPointer(Pointer::Default); });
         p.step(194, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });
     }

@@ -68,10 +68,7 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
             toolkit.repaint();
             QString currentFile;
             p.assign(142, currentFile, [&] { return input.text(i - 1, 0); });
-            p.step(144, [&] { requireOffice(suite); });
-            p.step(146, [&] { requireOffice(suite); });
-            std::unique_ptr<office::Document> document;
-            p.step(148, [&] { document = suite.loadHidden(currentFile); });
+            const std::unique_ptr<office::Document> document = openDocument(p, suite, {144, 146, 148}, currentFile);
 
             for (const QString& address : addresses) {
                 int sheets = 0;
@@ -94,8 +91,8 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
                     bool listed = true;
                     p.step(166, [&] {
                         text = read();
-                        listed = host.showFilename() ? results.containsRow(currentFile, text)
-                                                     : results.containsItem(text);
+                        listed =
+                            host.showFilename() ? results.containsRow(currentFile, text) : results.containsItem(text);
                     });
                     if (!listed)
                         addResult(p, host, {168, 170, 172, 174}, currentFile, text);

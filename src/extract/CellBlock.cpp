@@ -14,8 +14,8 @@ bool SheetExists(office::Document& document, const QString& sheetName)
     return exists;
 }
 
-std::vector<QString> CollectCellBlock(office::Document& document, const QString& upperLeft,
-                                      const QString& bottomRight, const QString& sheetName)
+std::vector<QString> CollectCellBlock(office::Document& document, const QString& upperLeft, const QString& bottomRight,
+                                      const QString& sheetName)
 {
     std::vector<QString> texts;
     const int count = document.sheetCount();
@@ -65,10 +65,7 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
         QString currentFile;
         p.assign(124, currentFile, [&] { return input.text(i - 1, 0); });
         p.step(126, [&] { host.setPointer(Pointer::Hourglass); });
-        p.step(128, [&] { requireOffice(suite); });
-        p.step(130, [&] { requireOffice(suite); });
-        std::unique_ptr<office::Document> document;
-        p.step(132, [&] { document = suite.loadHidden(currentFile); });
+        const std::unique_ptr<office::Document> document = openDocument(p, suite, {128, 130, 132}, currentFile);
 
         // Each file starts without a block, so that a failed read never repeats another file's.
         std::vector<QString> current;

@@ -14,8 +14,8 @@ bool SheetExists(office::Document& document, const QString& sheetName);
 
 // The texts of the content cells of the block upper-left:bottom-right on the named sheet, in the
 // order the office enumerates them; empty when no sheet has the name or the block has no content.
-std::vector<QString> CollectCellBlock(office::Document& document, const QString& upperLeft,
-                                      const QString& bottomRight, const QString& sheetName);
+std::vector<QString> CollectCellBlock(office::Document& document, const QString& upperLeft, const QString& bottomRight,
+                                      const QString& sheetName);
 
 // The block's texts joined by ", "; none when the block had no content cell at all.
 std::optional<QString> blockText(const std::vector<QString>& texts);

@@ -13,7 +13,7 @@ namespace extract {
 const RunNumbers kAllCellsNumbers{
     .flagTest = 102, .setFlag = 104, .fieldTest = 0, .listTest = 106,
     .layout = {108, 110, 112, 114, 116, 118, 120, 122}, .loop = 124, .progress = 126, .currentFile = 128, .caption = 130, .yield = 132,
-    .hourglass = {134}, .serviceManager = 136, .desktop = 138, .load = 140, .collect = 142,
+    .hourglass = {134}, .open = {136, 138, 140}, .collect = 142,
     .keepTest = 0, .add = {148, 150, 152, 154}, .containsTest = 0, .addAfterTest = {0, 0, 0, 0}, .close = 158,
     .pointerDefault = 162, .progressZero = 164, .progressCaption = 166, .done = 168, .noFiles = 170, .fillOut = 0,
     .clearFlag = 172};
@@ -21,7 +21,7 @@ const RunNumbers kAllCellsNumbers{
 const RunNumbers kContainingNumbers{
     .flagTest = 100, .setFlag = 102, .fieldTest = 106, .listTest = 108,
     .layout = {110, 112, 114, 116, 118, 120, 122, 124}, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
-    .hourglass = {136, 138}, .serviceManager = 140, .desktop = 142, .load = 144, .collect = 146,
+    .hourglass = {136, 138}, .open = {140, 142, 144}, .collect = 146,
     .keepTest = 154, .add = {156, 158, 160, 162}, .containsTest = 164, .addAfterTest = {166, 168, 170, 172},
     .close = 176, .pointerDefault = 180, .progressZero = 182, .progressCaption = 184, .done = 186, .noFiles = 188,
     .fillOut = 190, .clearFlag = 192};
@@ -29,7 +29,7 @@ const RunNumbers kContainingNumbers{
 const RunNumbers kWithoutNumbers{
     .flagTest = 102, .setFlag = 104, .fieldTest = 106, .listTest = 108,
     .layout = {110, 112, 114, 116, 118, 120, 122, 124}, .loop = 126, .progress = 128, .currentFile = 130, .caption = 132, .yield = 134,
-    .hourglass = {136, 138}, .serviceManager = 140, .desktop = 142, .load = 144, .collect = 146,
+    .hourglass = {136, 138}, .open = {140, 142, 144}, .collect = 146,
     .keepTest = 152, .add = {154, 156, 158, 160}, .containsTest = 162, .addAfterTest = {164, 166, 168, 170},
     .close = 174, .pointerDefault = 178, .progressZero = 180, .progressCaption = 182, .done = 184, .noFiles = 186,
     .fillOut = 188, .clearFlag = 190};
@@ -64,16 +64,13 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
             // A vanished row must not leave the previous file in place, or its results would come twice.
             QString currentFile;
             p.assign(n.currentFile, currentFile, [&] { return input.text(i - 1, 0); });
-            p.step(n.caption,
-                   [&] { host.progress().setCaption(QStringLiteral("Processing: ") + base::GetFileName(currentFile)); });
+            p.step(n.caption, [&] {
+                host.progress().setCaption(QStringLiteral("Processing: ") + base::GetFileName(currentFile));
+            });
             p.step(n.yield, [&] { toolkit.yield(); });
             for (const int number : n.hourglass)
                 p.step(number, [&] { host.setPointer(Pointer::Hourglass); });
-            p.step(n.serviceManager, [&] { requireOffice(suite); });
-            p.step(n.desktop, [&] { requireOffice(suite); });
-
-            std::unique_ptr<office::Document> document;
-            p.step(n.load, [&] { document = suite.loadHidden(currentFile); });
+            const std::unique_ptr<office::Document> document = openDocument(p, suite, n.open, currentFile);
             // A failed collector leaves no array: this file adds nothing.
             std::vector<QString> current;
             p.assign(n.collect, current, [&] {

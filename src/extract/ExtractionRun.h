@@ -12,18 +12,18 @@ namespace extract {
 
 // Statement numbers of one run handler, for the error report.
 struct RunNumbers {
-    using AddResult = AddNumbers;
     int flagTest, setFlag;
     int fieldTest; // 0 when the mode has no text field
     int listTest;
     LayoutNumbers layout;
     int loop, progress, currentFile, caption, yield;
     std::vector<int> hourglass;
-    int serviceManager, desktop, load, collect;
-    int keepTest;  // 0 when the mode adds every candidate
-    AddResult add; // adding directly (and after keep-duplicates is on)
+    OpenNumbers open;
+    int collect;
+    int keepTest;   // 0 when the mode adds every candidate
+    AddNumbers add; // adding directly (and after keep-duplicates is on)
     int containsTest;
-    AddResult addAfterTest;
+    AddNumbers addAfterTest;
     int close, pointerDefault, progressZero, progressCaption, done, noFiles, fillOut, clearFlag;
 };
 

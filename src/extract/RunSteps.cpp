@@ -1,5 +1,7 @@
 #include "RunSteps.h"
 
+#include "Collectors.h"
+
 namespace extract {
 
 void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n)
@@ -28,10 +30,35 @@ void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const
     }
 }
 
+namespace {
 void requireOffice(office::Suite& suite)
 {
     if (!suite.isReachable())
         throw office::OfficeError("The office suite cannot be reached.");
+}
+} // namespace
+
+std::unique_ptr<office::Document> openDocument(base::Procedure& p, office::Suite& suite, const OpenNumbers& n,
+                                               const QString& file)
+{
+    p.step(n.serviceManager, [&] { requireOffice(suite); });
+    p.step(n.desktop, [&] { requireOffice(suite); });
+    std::unique_ptr<office::Document> document;
+    p.step(n.load, [&] { document = suite.loadHidden(file); });
+    return document;
+}
+
+LookedAtFile lookAtFile(base::Procedure& p, ResultsHost& host, office::Suite& suite, int row)
+{
+    LookedAtFile file;
+    results::ReportList& results = host.resultsList();
+    p.assign(126, file.path, [&] { return host.inputList().text(row, 0); });
+    p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + file.path); });
+    p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
+    file.document = openDocument(p, suite, {132, 134, 136}, file.path);
+    // A failed read leaves no texts: the texts scanned for a file are always that file's own.
+    p.assign(138, file.texts, [&] { return CollectAllCells(base::required(file.document, "document")); });
+    return file;
 }
 
 void showMessage(base::Procedure& p, base::Toolkit& toolkit, int number, const QString& text)

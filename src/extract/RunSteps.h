@@ -4,6 +4,9 @@
 #include "base/Procedure.h"
 #include "office/Office.h"
 
+#include <memory>
+#include <vector>
+
 // Numbered steps that several runs share, each run with its own numbers.
 namespace extract {
 
@@ -20,8 +23,23 @@ struct AddNumbers {
 };
 void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const QString& file, const QString& text);
 
-// The service manager and desktop steps: the office must be reachable (started if need be).
-void requireOffice(office::Suite& suite);
+// The service manager and desktop steps (the office must be reachable, started if need be), then
+// the hidden load; no document when a step failed.
+struct OpenNumbers {
+    int serviceManager, desktop, load;
+};
+std::unique_ptr<office::Document> openDocument(base::Procedure& p, office::Suite& suite, const OpenNumbers& n,
+                                               const QString& file);
+
+// What a dialog run that reads every cell has of one file.
+struct LookedAtFile {
+    QString path; // empty when the input row has gone
+    std::unique_ptr<office::Document> document;
+    std::vector<QString> texts;
+};
+// The steps 126 to 138 that the between-markers and text-sets runs share: the input row, the
+// "Results - Looking at: " caption, the hourglass, the office, the load and every cell's text.
+LookedAtFile lookAtFile(base::Procedure& p, ResultsHost& host, office::Suite& suite, int row);
 
 // A plain message: OK only, no icon, the application title.
 void showMessage(base::Procedure& p, base::Toolkit& toolkit, int number, const QString& text);

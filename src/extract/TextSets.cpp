@@ -1,6 +1,5 @@
 #include "TextSets.h"
 
-#include "Collectors.h"
 #include "RunSteps.h"
 #include "base/Paths.h"
 
@@ -53,19 +52,10 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
         rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
         const int files = fileCount(p, 124, input);
         for (int i = 1; i <= files; ++i) {
-            QString currentFile;
-            p.assign(126, currentFile, [&] { return input.text(i - 1, 0); });
-            p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + currentFile); });
-            p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
-            p.step(132, [&] { requireOffice(suite); });
-            p.step(134, [&] { requireOffice(suite); });
-            std::unique_ptr<office::Document> document;
-            p.step(136, [&] { document = suite.loadHidden(currentFile); });
-            std::vector<QString> current;
-            p.assign(138, current, [&] { return CollectAllCells(base::required(document, "document")); });
-
+            const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
+            const QString& currentFile = file.path;
             LoweredEntries lowered;
-            for (const QString& candidate : current) {
+            for (const QString& candidate : file.texts) {
                 p.step(146, [&] { toolkit.yield(); });
                 p.step(148, [&] { host.setResultsEnabled(false); });
                 const QString lower = base::lowerCase(candidate);
@@ -88,7 +78,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
                 }
                 p.step(180, [&] { host.setResultsEnabled(true); });
             }
-            p.step(184, [&] { base::required(document, "document").close(); });
+            p.step(184, [&] { base::required(file.document, "document").close(); });
             p.step(186, [&] { host.setPointer(Pointer::Default); });
         }
     }

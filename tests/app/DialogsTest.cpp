@@ -86,8 +86,9 @@ TEST_F(DialogsTest, ByLocationReadsTheSameAddressesOnEverySheet)
         w->addFiles({book});
         w->click("PushButton8");
         EXPECT_EQ(w->column("ListView2", 0), c.firstColumn);
-        if (c.showFilename)
+        if (c.showFilename) {
             EXPECT_EQ(w->column("ListView2", 1), c.secondColumn);
+        }
         // No progress, no yield, no "Done.": the run holds the thread and lets the window repaint.
         EXPECT_EQ(w->toolkit.messages.size(), 0u);
         EXPECT_EQ(w->toolkit.yields, 0);
