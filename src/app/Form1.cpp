@@ -10,7 +10,9 @@
 #include "extract/ByLocation.h"
 #include "extract/Collectors.h"
 #include "extract/HelpTexts.h"
+#include "filelist/FolderScan.h"
 #include "filelist/ListFilters.h"
+#include "filelist/Samples.h"
 #include "office/CheckOfficeInstalled.h"
 #include "results/Exports.h"
 
@@ -58,6 +60,11 @@ bool Form1::Form_Load()
     });
     p.step(104, [&] { appClosing_ = false; });
     loadCustomPointer(p, *hover_, 106, 108);
+    filelist::SampleFiles samples(settings_, toolkit_, programDir);
+    if (p.test(110, [&] { return !samples.recorded(); }))
+        p.step(110, [&] { samples.RecordSampleFiles(); });
+    if (p.test(126, [&] { return !samples.recorded(); }))
+        p.step(126, [&] { samples.RecordSampleFiles(); });
     p.step(128, [&] { setWindowTitle(SetAppTitle(kAppTitle)); });
     p.step(130, [&] { inputList_->addColumn(QStringLiteral("Calc File(s)"), 7000); });
     p.step(132, [&] { inputList_->addColumn(QStringLiteral("Filename"), 7000); });
@@ -128,11 +135,6 @@ void Form1::setCaption(const QString& caption)
     progressBar1_->setFormat(caption);
 }
 
-void Form1::notAvailableYet()
-{
-    toolkit_.messageBox(QStringLiteral("This feature is not available yet."), OkOnly);
-}
-
 // Input file list
 
 void Form1::PushButton1_Click()
@@ -173,6 +175,60 @@ void Form1::PushButton1_Click()
         p.step(122, [&] {
             inputList_->addRow(filelist::NormalizeBackslashes(parts.first() + QDir::separator() + parts[k]));
         });
+}
+
+void Form1::PushButton5_Click()
+{
+    Procedure p{toolkit_, kObject, QStringLiteral("PushButton5_Click")};
+    QString extension;
+    p.step(100, [&] {
+        extension = toolkit_.inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all "
+                                                     "txt files, doc for all doc files, etc.)"),
+                                      kAppTitle, settings_.read(QStringLiteral("Extension"), QStringLiteral("ods")));
+        if (!extension.isEmpty())
+            settings_.write(QStringLiteral("Extension"), extension);
+    });
+    if (p.test(102, [&] { return extension.isEmpty(); }))
+        return;
+    p.step(104, [&] { settings_.write(QStringLiteral("Extension"), extension); });
+    QString folder;
+    p.assign(106, folder, [&] {
+        return toolkit_.browseForFolder(QStringLiteral("Please select folder:"),
+                                        settings_.read(QStringLiteral("LastFolder")));
+    });
+    if (p.test(108, [&] { return folder.isEmpty(); }))
+        return;
+    p.step(334, [&] { settings_.write(QStringLiteral("LastFolder"), folder); });
+    p.step(110, [&] { setPointer(extract::Pointer::Hourglass); });
+    QStringList work;
+    p.assign(112, work, [&] { return filelist::folderTree(folder, toolkit_); });
+    const QString pattern = QStringLiteral("*.") + extension;
+    for (const QString& entry : work)
+        p.step(116, [&] {
+            filelist::addMatchingFiles(*inputList_, entry, pattern);
+            toolkit_.repaint(); // a tree of many files takes a while to list
+        });
+    p.step(132, [&] { setPointer(extract::Pointer::Default); });
+}
+
+void Form1::PushButton21_Click()
+{
+    Procedure p{toolkit_, kObject, QStringLiteral("PushButton21_Click")};
+    filelist::SampleFiles samples(settings_, toolkit_, programFolder());
+    bool loaded = false;
+    p.step(100, [&] {
+        samples.LoadSampleFiles(*inputList_);
+        loaded = true;
+    });
+    if (!loaded)
+        return;
+    p.step(102, [&] {
+        if (toolkit_.messageBox(QStringLiteral("Would you like this software to open the folder where these sample "
+                                               "files are stored (so that you can view them before working with "
+                                               "them)?"),
+                                YesNo) == AnswerYes)
+            toolkit_.openExternally(samples.folder());
+    });
 }
 
 void Form1::PushButton7_Click()

@@ -30,6 +30,7 @@ namespace app {
 
 class Form2;
 class Form3;
+class InputListMouse;
 struct MainWindowParts;
 
 // The main window: the input file list, the modes with their fields, the results and their ways out.
@@ -46,12 +47,14 @@ public:
     extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }
     bool isAppClosing() const { return appClosing_; }
+    const InputListMouse& inputListMouse() const { return *mouse_; }
 
     // Handlers, named after their controls; the buttons call them.
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();
     void PushButton4_Click();
+    void PushButton5_Click();
     void PushButton6_Click();
     void PushButton7_Click();
     void PushButton8_Click();
@@ -67,6 +70,7 @@ public:
     void PushButton18_Click();
     void PushButton19_Click();
     void PushButton20_Click();
+    void PushButton21_Click();
     void PushButton22_Click();
     void PushButton23_Click();
 
@@ -99,7 +103,6 @@ private:
     // while work runs its numbered steps, and restores the pointer at the number work returns.
     void withAnswer(const QString& handler, const std::function<QString()>& ask,
                     const std::function<int(base::Procedure&, const QString&)>& work);
-    void notAvailableYet();
     // What the mode dialogs use of this window.
     MainWindowParts dialogParts();
     void showHelp(const QString& handler, const QString& text);
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<TreeReportList> resultsList_;
 
     HoverPointer* hover_ = nullptr;
+    InputListMouse* mouse_ = nullptr;
     Form2* form2_ = nullptr; // made on first use, then only hidden
     Form3* form3_ = nullptr;
 

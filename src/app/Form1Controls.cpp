@@ -1,6 +1,8 @@
 // The main window's controls and their wiring: its look and layout, apart from what it does.
 #include "Form1.h"
 
+#include "InputListMouse.h"
+
 #include "base/SettingsStore.h"
 
 #include <QCheckBox>
@@ -66,6 +68,8 @@ void Form1::buildControls()
     resultsList_ = std::make_unique<TreeReportList>(listView2_);
     listView1_->installEventFilter(this);
     hover_->watchPlain(listView2_);
+    mouse_ = new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
+    mouse_->watchResults(listView2_);
 
     // Input files, with their buttons.
     QGroupBox* files = listWithButtons(QStringLiteral("Files"), listView1_,
@@ -154,7 +158,7 @@ void Form1::buildControls()
     setCentralWidget(central);
     resize(1260, 760);
 
-    // Each button calls its handler; the modes of later work say so politely.
+    // Each button calls its handler.
     connectClicks<Form1>(this,
                          {
                              {"PushButton1", &Form1::PushButton1_Click},   {"PushButton2", &Form1::PushButton2_Click},
@@ -167,11 +171,9 @@ void Form1::buildControls()
                              {"PushButton8", &Form1::PushButton8_Click},   {"PushButton10", &Form1::PushButton10_Click},
                              {"PushButton11", &Form1::PushButton11_Click}, {"PushButton17", &Form1::PushButton17_Click},
                              {"PushButton18", &Form1::PushButton18_Click}, {"PushButton19", &Form1::PushButton19_Click},
-                             {"PushButton20", &Form1::PushButton20_Click},
+                             {"PushButton20", &Form1::PushButton20_Click}, {"PushButton5", &Form1::PushButton5_Click},
+                             {"PushButton21", &Form1::PushButton21_Click},
                          });
-    for (const char* name : {"PushButton5", "PushButton21"})
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                &Form1::notAvailableYet);
 
     // Fields are stored the moment they change.
     storeAsTyped(

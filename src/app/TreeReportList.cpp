@@ -115,6 +115,20 @@ int TreeReportList::selectedRow() const
     return selected.isEmpty() ? -1 : tree_->indexOfTopLevelItem(selected.first());
 }
 
+void TreeReportList::exchangeTexts(int a, int b)
+{
+    checkRow(a);
+    checkRow(b);
+    QTreeWidgetItem* first = tree_->topLevelItem(a);
+    QTreeWidgetItem* second = tree_->topLevelItem(b);
+    if (first->data(0, kSubItemsRole).toInt() > 0 || second->data(0, kSubItemsRole).toInt() > 0)
+        throw std::logic_error("Only rows without sub-items exchange their texts.");
+    // The same texts stay listed, so the index needs no change.
+    const QString text = first->text(0);
+    first->setText(0, second->text(0));
+    second->setText(0, text);
+}
+
 void TreeReportList::applyColumns()
 {
     // The header keeps at least one column so that rows stay visible while none is defined.

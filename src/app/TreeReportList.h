@@ -34,6 +34,8 @@ public:
 
     // The selected row, or -1.
     int selectedRow() const;
+    // Exchanges the item texts of two rows without sub-items; the rows stay where they are.
+    void exchangeTexts(int a, int b);
 
 private:
     void applyColumns();

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +19,26 @@
 
 namespace app {
 
+namespace {
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    if (!programFolderOverride().isEmpty())
+        return programFolderOverride();
+    const QString beside = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(beside + QStringLiteral("/../share/tabulynx"));
+    return QFileInfo(installed).isDir() ? QDir::toNativeSeparators(installed) : beside;
+}
+
+void setProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
 }
 
 QCursor loadCursorFile(const QString& path)

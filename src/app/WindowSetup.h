@@ -19,8 +19,11 @@ class SettingsStore;
 
 namespace app {
 
-// The program's own folder, where the optional pointer and skin files live.
+// The program's own folder, where its samples and its optional pointer and skin files live: beside
+// the program in the build tree, share/tabulynx beside bin/ once installed.
 QString programFolder();
+// Points the windows at another program folder (tests).
+void setProgramFolder(const QString& folder);
 
 // The cursor in an image file; throws when the file cannot be read as one.
 QCursor loadCursorFile(const QString& path);

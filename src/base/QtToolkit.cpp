@@ -93,9 +93,10 @@ QString QtToolkit::fileDialog(const FileDialogRequest& request)
     return joined;
 }
 
-QString QtToolkit::browseForFolder(const QString& initialFolder)
+QString QtToolkit::browseForFolder(const QString& title, const QString& initialFolder)
 {
-    return QFileDialog::getExistingDirectory(owner_, QString(), initialFolder);
+    const QString folder = QFileDialog::getExistingDirectory(owner_, title, initialFolder);
+    return folder.isEmpty() ? folder : QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
 void QtToolkit::clearClipboard()
@@ -132,7 +133,8 @@ void QtToolkit::repaint()
 
 void QtToolkit::openExternally(const QString& target)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    // A local folder or file by its path, anything else as an address.
+    QDesktopServices::openUrl(QDir::isAbsolutePath(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target));
 }
 
 void QtToolkit::endProgram()

@@ -21,7 +21,7 @@ public:
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString fileDialog(const FileDialogRequest& request) override;
-    QString browseForFolder(const QString& initialFolder) override;
+    QString browseForFolder(const QString& title, const QString& initialFolder) override;
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
     void yield() override;

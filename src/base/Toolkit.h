@@ -46,8 +46,9 @@ public:
     // Shows an open or save dialog; empty when cancelled. Several chosen files come back as the
     // folder followed by the names, each part separated by a NUL character.
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
-    // Lets the person pick a folder, starting at initialFolder; empty when cancelled.
-    virtual QString browseForFolder(const QString& initialFolder) = 0;
+    // Lets the person pick a folder, opening on initialFolder; returns it without a trailing separator
+    // (the root keeps its own), or empty when cancelled.
+    virtual QString browseForFolder(const QString& title, const QString& initialFolder) = 0;
     // Empties the clipboard; throws ClipboardError when it cannot.
     virtual void clearClipboard() = 0;
     // Puts plain text on the clipboard; throws ClipboardError when it cannot.

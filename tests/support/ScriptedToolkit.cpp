@@ -33,8 +33,9 @@ QString ScriptedToolkit::fileDialog(const base::FileDialogRequest& request)
     return next(fileDialogAnswers, "a file dialog")(request);
 }
 
-QString ScriptedToolkit::browseForFolder(const QString&)
+QString ScriptedToolkit::browseForFolder(const QString& title, const QString& initialFolder)
 {
+    folderBrowsers << title << initialFolder;
     return next(folderAnswers, "a folder browser");
 }
 

@@ -28,6 +28,7 @@ public:
     std::vector<Message> messages;
     QStringList inputPrompts;
     std::vector<base::FileDialogRequest> fileDialogs;
+    QStringList folderBrowsers; // title, then the folder it opened on, for each
     QStringList opened;
     QString clipboard;
     int yields = 0;
@@ -38,7 +39,7 @@ public:
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString fileDialog(const base::FileDialogRequest& request) override;
-    QString browseForFolder(const QString& initialFolder) override;
+    QString browseForFolder(const QString& title, const QString& initialFolder) override;
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
     void yield() override;
