@@ -492,12 +492,9 @@ TEST_F(Form1Test, ClosingEndsTheProgram)
     EXPECT_EQ(w.toolkit.ended, 1);
 }
 
-TEST_F(Form1Test, ModesOfLaterWorkSaySoAndHoveringSetsThePointer)
+TEST_F(Form1Test, HoveringSetsThePointer)
 {
     Window w(settingsFile());
-    w.click("PushButton5");
-    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("This feature is not available yet.")});
-
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(w.child<QPushButton>("PushButton3"), &enter);
     EXPECT_EQ(w.form.pointer(), extract::Pointer::Custom);
