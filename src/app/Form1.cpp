@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -65,7 +66,11 @@ bool Form1::Form_Load()
         p.step(110, [&] { samples.RecordSampleFiles(); });
     if (p.test(126, [&] { return !samples.recorded(); }))
         p.step(126, [&] { samples.RecordSampleFiles(); });
-    p.step(128, [&] { setWindowTitle(SetAppTitle(kAppTitle)); });
+    p.step(128, [&] {
+        setWindowTitle(kAppTitle);
+        setWindowIcon(QIcon(QStringLiteral(":/tabulynx.png")));
+        SetAppTitle(kAppTitle);
+    });
     p.step(130, [&] { inputList_->addColumn(QStringLiteral("Calc File(s)"), 7000); });
     p.step(132, [&] { inputList_->addColumn(QStringLiteral("Filename"), 7000); });
     p.step(134, [&] { inputList_->setColumnWidth(0, 7000); });

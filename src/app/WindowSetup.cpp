@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,6 +47,15 @@ QCursor loadCursorFile(const QString& path)
     const QPixmap image(path);
     if (image.isNull())
         throw std::runtime_error("The cursor file " + path.toStdString() + " cannot be read.");
+    // A cursor file (an icon file of type 2) names its hot spot in its first entry; an icon's is
+    // its centre.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(14);
+        auto word = [&](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+        if (head.size() == 14 && word(0) == 0 && word(2) == 2)
+            return QCursor(image, word(10), word(12));
+    }
     return QCursor(image);
 }
 

@@ -9,6 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tabulynx"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tabulynx"));
 
     // Declared first so that it outlives the window and ends the office last.
     office::LibreOfficeSuite suite;
