@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -93,8 +94,23 @@ bool Form1::Form_Load()
     return office::CheckOfficeInstalled(suite_, toolkit_);
 }
 
+namespace {
+const QString kGeometry = QStringLiteral("Window Geometry");
+}
+
+void Form1::restoreWindowGeometry()
+{
+    if (restoreGeometry(QByteArray::fromBase64(settings_.read(kGeometry).toLatin1())))
+        return;
+    QSize size(1260, 760);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 0.95);
+    resize(size.expandedTo(minimumSizeHint()));
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
+    settings_.write(kGeometry, QString::fromLatin1(saveGeometry().toBase64()));
     Procedure p{toolkit_, kObject, QStringLiteral("Form_QueryUnload")};
     p.step(100, [&] { appClosing_ = true; });
     p.step(102, [&] { toolkit_.yield(); });

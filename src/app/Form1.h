@@ -42,6 +42,8 @@ public:
 
     // The start-up steps; false when the program must end before the window is shown.
     bool Form_Load();
+    // Size and place as the person left the window last time; at first as large as fits the screen.
+    void restoreWindowGeometry();
 
     // The pointer, which doubles as the busy signal.
     extract::Pointer pointer() const { return hover_->current(); }

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +27,25 @@ const QString kInputHint = QStringLiteral(
 const QString kResultsHint =
     QStringLiteral("Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 
+// Over a cell, its whole text (line breaks included) as the tooltip; elsewhere the list's own hint.
+class WholeTextToolTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (event->type() != QEvent::ToolTip || text.isEmpty())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        // As plain text, whatever markup the cell holds.
+        QToolTip::showText(event->globalPos(),
+                           QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+                               QStringLiteral("</p>"),
+                           view, view->visualRect(index));
+        return true;
+    }
+};
+
 QTreeWidget* makeList(const char* name, const QString& hint)
 {
     auto* list = new QTreeWidget;
@@ -33,6 +55,9 @@ QTreeWidget* makeList(const char* name, const QString& hint)
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAllColumnsShowFocus(true);
+    // A long path keeps its file name in view; the whole text shows when the pointer rests on it.
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setItemDelegate(new WholeTextToolTips(list));
     return list;
 }
 
@@ -42,6 +67,7 @@ QPushButton* Form1::button(const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(true); // Return presses the focused button, as in a dialog
     hover_->watchButton(b);
     return b;
 }
@@ -51,12 +77,11 @@ QGroupBox* Form1::listWithButtons(const QString& title, QTreeWidget* list,
 {
     auto* box = new QGroupBox(title);
     auto* layout = new QGridLayout(box);
-    layout->addWidget(list, 0, 0, 1, 2);
+    layout->addWidget(list, 0, 0);
     int i = 0;
-    for (const auto& [name, caption] : buttons) {
-        layout->addWidget(button(name, caption), 1 + i / 2, i % 2);
-        ++i;
-    }
+    // One button to a row keeps the window narrow enough for a small screen.
+    for (const auto& [name, caption] : buttons)
+        layout->addWidget(button(name, caption), ++i, 0);
     return box;
 }
 
@@ -83,12 +108,9 @@ void Form1::buildControls()
     // Modes, each with its field or help.
     auto* modes = new QGroupBox(QStringLiteral("Extract"));
     auto* modesLayout = new QGridLayout(modes);
-    text1_ = new QLineEdit;
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text6_ = new QLineEdit;
-    text6_->setObjectName(QStringLiteral("Text6"));
-    text2_ = new QLineEdit;
-    text2_->setObjectName(QStringLiteral("Text2"));
+    text1_ = lineEdit(modes, "Text1", QStringLiteral("Text the cells contain, e.g. Total"));
+    text6_ = lineEdit(modes, "Text6", QStringLiteral("Text the cells lack, e.g. N/A"));
+    text2_ = lineEdit(modes, "Text2", QStringLiteral("Cells on every sheet, e.g. C2, C3, C4"));
     int row = 0;
     modesLayout->addWidget(button("PushButton3", QStringLiteral("Extract All Cells From Files")), row++, 0, 1, 2);
     modesLayout->addWidget(button("PushButton2", QStringLiteral("Extract All Cells Containing This Text:")), row++, 0,
@@ -156,7 +178,7 @@ void Form1::buildControls()
     layout->addWidget(splitter, 1);
     layout->addWidget(progressBar1_);
     setCentralWidget(central);
-    resize(1260, 760);
+    resize(1260, 760); // until it is placed as the person left it
 
     // Each button calls its handler.
     connectClicks<Form1>(this,

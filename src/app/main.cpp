@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     toolkit.setOnEnd([&suite] { suite.shutdown(); });
     if (!form.Form_Load())
         return 0;
+    form.restoreWindowGeometry();
     form.show();
     return QApplication::exec();
 }

@@ -49,6 +49,15 @@ QString QtToolkit::displayText(const QString& text)
     return shown;
 }
 
+QString QtToolkit::withFilterExtension(const QString& fileName, const QString& qtFilter)
+{
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.([^ *?.)]+)[ )]"));
+    const QRegularExpressionMatch match = firstPattern.match(qtFilter);
+    if (fileName.isEmpty() || !match.hasMatch() || QFileInfo(fileName).fileName().contains(QLatin1Char('.')))
+        return fileName;
+    return fileName + QLatin1Char('.') + match.captured(1);
+}
+
 int QtToolkit::messageBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(owner_);
@@ -75,9 +84,12 @@ QString QtToolkit::inputBox(const QString& prompt, const QString& title, const Q
 QString QtToolkit::fileDialog(const FileDialogRequest& request)
 {
     const QString filter = qtFilter(request.filter);
-    if (request.save) // the program asks about overwriting itself
-        return QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+    if (request.save) { // the program asks about overwriting itself
+        QString chosenFilter;
+        const QString name = QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter,
+                                                          &chosenFilter, QFileDialog::DontConfirmOverwrite);
+        return withFilterExtension(name, chosenFilter);
+    }
     if (!request.multiSelect)
         return QFileDialog::getOpenFileName(owner_, request.title, request.fileName, filter);
 

@@ -31,6 +31,9 @@ public:
 
     // CR, LF and CR LF each become one line break.
     static QString displayText(const QString& text);
+    // A name typed without an extension gets the one of the chosen filter, as "Text (*.txt)" gives
+    // ".txt"; a filter for every file adds none.
+    static QString withFilterExtension(const QString& fileName, const QString& qtFilter);
 
 private:
     QWidget* owner_ = nullptr;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "base/QtToolkit.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -500,6 +502,75 @@ TEST_F(Form1Test, HoveringSetsThePointer)
     EXPECT_EQ(w.form.pointer(), extract::Pointer::Custom);
     QCoreApplication::sendEvent(w.child<QWidget>("Frame2"), &enter);
     EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Form1Test, TheWindowFitsASmallScreenAndComesBackWhereItWas)
+{
+    {
+        Window w(settingsFile());
+        EXPECT_LE(w.form.minimumSizeHint().width(), 1024);
+        EXPECT_LE(w.form.minimumSizeHint().height(), 700);
+        w.form.restoreWindowGeometry();
+        w.form.show();
+        w.form.resize(1000, 650);
+        w.form.move(40, 30);
+        w.form.close();
+    }
+    Window again(settingsFile());
+    again.form.restoreWindowGeometry();
+    EXPECT_EQ(again.form.size(), QSize(1000, 650));
+}
+
+TEST_F(Form1Test, FieldsHintWhatTheyTakeAndReturnPressesTheFocusedButton)
+{
+    Window w(settingsFile());
+    for (const char* field : {"Text1", "Text6", "Text2"})
+        EXPECT_FALSE(w.field(field)->placeholderText().isEmpty()) << field;
+    QTest::keyClick(w.child<QPushButton>("PushButton10"), Qt::Key_Return);
+    QTest::keyClick(w.child<QPushButton>("PushButton10"), Qt::Key_Enter);
+    EXPECT_EQ(w.toolkit.messages.size(), 2u);
+}
+
+TEST_F(Form1Test, ListsElideLongPathsInTheMiddleAndShowTheWholeTextOnRest)
+{
+    Window w(settingsFile());
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const QString text = QStringLiteral("first line <b>not bold</b>\nsecond line");
+    w.addFiles({text});
+    auto* list = w.child<QTreeWidget>("ListView1");
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    const QPoint onRow = list->visualItemRect(list->topLevelItem(0)).center();
+    QHelpEvent onCell(QEvent::ToolTip, onRow, list->viewport()->mapToGlobal(onRow));
+    QCoreApplication::sendEvent(list->viewport(), &onCell);
+    EXPECT_EQ(QToolTip::text(),
+              QStringLiteral("<p style='white-space:pre-wrap'>first line &lt;b&gt;not bold&lt;/b&gt;\nsecond line</p>"));
+    QToolTip::hideText();
+}
+
+TEST(SaveDialog, ANameWithoutExtensionGetsTheChosenFiltersOne)
+{
+    const struct {
+        const char* name;
+        const char* filter;
+        const char* result;
+    } cases[] = {
+        {"/home/a/results", "Text Files (*.txt)", "/home/a/results.txt"},
+        {"/home/a/results.txt", "Text Files (*.txt)", "/home/a/results.txt"},
+        {"/home/a/results.csv", "Text Files (*.txt)", "/home/a/results.csv"},
+        {"/home/a.b/results", "Text Files (*.txt)", "/home/a.b/results.txt"},
+        {"/home/a/results", "All Files (*)", "/home/a/results"},
+        {"/home/a/results", "Calc (*.ods *.ots)", "/home/a/results.ods"},
+        {"", "Text Files (*.txt)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base::QtToolkit::withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
+                  QString::fromUtf8(c.result))
+            << c.name << " " << c.filter;
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <QTemporaryDir>
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,51 @@ TEST(Cli, PrintsEveryNonEmptyCellAsJsonLinesAndReportsBadFilesOnStderr)
             .arg(cells));
     EXPECT_TRUE(
         lines.last().endsWith(QStringLiteral("\"sheet\": \"Block\", \"row\": 2, \"column\": 2, \"text\": \"c3\"}")));
+}
+
+// The texts a run prints, one per result.
+QStringList texts(const CliRun& run)
+{
+    QStringList found;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        found << QJsonDocument::fromJson(line.toUtf8()).object().value(QStringLiteral("text")).toString();
+    return found;
+}
+
+TEST(Cli, TheSamplesShowOffEveryModeWithItsExampleValues)
+{
+    QStringList samples;
+    for (const QString& name : QDir(QStringLiteral(TABULYNX_SOURCE_DIR "/Samples")).entryList({"*.ods"}, QDir::Files))
+        samples << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/") + name;
+    ASSERT_GE(samples.size(), 5);
+    auto run = [&](const QStringList& mode) {
+        const CliRun result = cli(mode + samples);
+        EXPECT_EQ(result.err, QString()) << mode.join(' ').toStdString();
+        return texts(result);
+    };
+    // By location, the help's C2 to C7: the same cells on every sheet of the same layout.
+    const QStringList location = run({"location", "C2, C3, C4, C5, C6, C7"});
+    EXPECT_TRUE(location.contains("North!C2 $1,020.00"));
+    EXPECT_TRUE(location.contains("West!C7 $239.76"));
+    EXPECT_TRUE(location.contains("March!C3 $498.12"));
+    // The cell block dialog's sample: B1 to D4 of Sheet1 (files without that sheet say so).
+    const CliRun block = cli(QStringList{"block", "B1", "D4", "Sheet1"} + samples);
+    EXPECT_TRUE(texts(block).contains("Item, Copper kettles, Enamel mugs, Linen tea towels, In stock, 14, 230, 48, "
+                                      "Reorder at, 5, 60, 20"));
+    // Between the between dialog's sample markers, and the help's two examples.
+    EXPECT_EQ(run({"between", "Super", "Coin"}),
+              (QStringList{"b toned Morgan dollar, a ", " Eagle gold ", "fluous die crack; "}));
+    const QStringList rain = run({"between", "p", "n"});
+    EXPECT_TRUE(rain.contains("ai") && rain.contains("lai"));
+    EXPECT_TRUE(run({"between", "remove=", " target"}).contains("maria.keller@example.com\""));
+    // Text sets with the help's i, width and misery; numbers, dates and currencies as shown.
+    const QStringList sets = run({"sets", "--text", "i", "--text", "width", "--text", "misery"});
+    for (const char* line : {"An instant 's width of warmth disclosed", "   Enlightening misery.",
+                             "   I, lost, was passing by--", "The door as sudden shut, and I,"})
+        EXPECT_TRUE(sets.contains(line)) << line;
+    const QStringList cells = run({"cells"});
+    for (const char* shown : {"1 Jan 2024", "245.00 €", "100.0%", "$1,250.00", "1881"})
+        EXPECT_TRUE(cells.contains(shown)) << shown;
 }
 
 TEST(Cli, ExitsZeroWhenEveryFileWasReadAndExplainsItself)
