@@ -2,6 +2,7 @@
 
 #include "TreeReportList.h"
 #include "WindowSetup.h"
+#include "base/Toolkit.h"
 #include "filelist/FolderScan.h"
 
 #include <QDir>
@@ -95,8 +96,10 @@ void InputListMouse::drop(const QDropEvent& event)
             rows_.addRow(path);
             continue;
         }
-        for (const QString& folder : filelist::folderTree(path, toolkit_))
+        for (const QString& folder : filelist::folderTree(path, toolkit_)) {
             filelist::addMatchingFiles(rows_, folder, QStringLiteral("*.*"));
+            toolkit_.repaint(); // a tree of many files takes a while to list
+        }
     }
 }
 
