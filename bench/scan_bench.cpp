@@ -42,7 +42,8 @@ void makeTree(const QString& root)
                 const QString folder = QStringLiteral("%1/Region %2/Year %3/Batch %4").arg(root).arg(a).arg(b).arg(c);
                 QDir().mkpath(folder);
                 for (int f = 0; f < 10; ++f) {
-                    QFile file(folder + QStringLiteral("/sheet %1.%2").arg(f).arg(QLatin1String(f == 9 ? "txt" : "ods")));
+                    QFile file(folder +
+                               QStringLiteral("/sheet %1.%2").arg(f).arg(QLatin1String(f == 9 ? "txt" : "ods")));
                     if (!file.open(QIODevice::WriteOnly))
                         std::abort();
                 }

@@ -20,11 +20,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <stdexcept>

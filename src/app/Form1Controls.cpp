@@ -9,12 +9,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHelpEvent>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -93,7 +93,8 @@ void Form1::buildControls()
     resultsList_ = std::make_unique<TreeReportList>(listView2_);
     listView1_->installEventFilter(this);
     hover_->watchPlain(listView2_);
-    mouse_ = new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
+    mouse_ =
+        new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
     mouse_->watchResults(listView2_);
 
     // Input files, with their buttons.

@@ -167,9 +167,10 @@ bool wildcardMatch(const QString& name, const QString& pattern)
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
 {
     const QString prefix = withSeparator(folder);
-    return listFolder(prefix, [&](const QString& name, unsigned char type) {
-               return type != DT_DIR && wildcardMatch(name, pattern) && IsExistingFile(prefix + name);
-           })
+    return listFolder(prefix,
+                      [&](const QString& name, unsigned char type) {
+                          return type != DT_DIR && wildcardMatch(name, pattern) && IsExistingFile(prefix + name);
+                      })
         .names;
 }
 

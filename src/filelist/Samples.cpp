@@ -21,7 +21,8 @@ QByteArray shift(QByteArray bytes, const QString& key, int sign, base::Toolkit& 
     if (keyBytes.isEmpty())
         return bytes;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        int code = static_cast<unsigned char>(bytes[i]) + sign * static_cast<unsigned char>(keyBytes[i % keyBytes.size()]);
+        int code =
+            static_cast<unsigned char>(bytes[i]) + sign * static_cast<unsigned char>(keyBytes[i % keyBytes.size()]);
         if (code > 255)
             code -= 255;
         if (code < 1)

@@ -1,7 +1,7 @@
 #include "Exports.h"
 
-#include "base/Procedure.h"
 #include "base/Paths.h"
+#include "base/Procedure.h"
 
 #include <QFile>
 #include <QFileInfo>

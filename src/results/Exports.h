@@ -33,7 +33,8 @@ QString padCell(const QString& text, int width);
 
 // Writes the list as a table of blank-padded, TAB-ended columns (header line first), in UTF-8
 // with CR LF line ends. Failures are reported and the writing goes on, as everywhere.
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress, base::Toolkit& toolkit);
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress,
+                                base::Toolkit& toolkit);
 
 // Every row's item text followed by a comma, on one line.
 QString commaDelimitedLine(const ReportList& list, base::Toolkit& toolkit);

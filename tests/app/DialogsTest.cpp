@@ -3,8 +3,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,12 +70,24 @@ TEST_F(DialogsTest, ByLocationReadsTheSameAddressesOnEverySheet)
          false,
          {"Data!c2 c2", "Second!c2 ", "Third!c2 third", "Data!D10 ", "Second!D10 ", "Third!D10 "},
          {}},
-        {"the same address twice, duplicates kept", QStringLiteral("C2,C2"), true, false,
-         {"Data!C2 c2", "Second!C2 ", "Third!C2 third", "Data!C2 c2", "Second!C2 ", "Third!C2 third"}, {}},
-        {"the same address twice, duplicates dropped", QStringLiteral("C2,C2"), false, false,
-         {"Data!C2 c2", "Second!C2 ", "Third!C2 third"}, {}},
-        {"file names shown, duplicates dropped beside the same file", QStringLiteral("A1, a1"), false, true,
-         QStringList(6, book), {"Data!A1 ", "Second!A1 x", "Third!A1 ", "Data!a1 ", "Second!a1 x", "Third!a1 "}},
+        {"the same address twice, duplicates kept",
+         QStringLiteral("C2,C2"),
+         true,
+         false,
+         {"Data!C2 c2", "Second!C2 ", "Third!C2 third", "Data!C2 c2", "Second!C2 ", "Third!C2 third"},
+         {}},
+        {"the same address twice, duplicates dropped",
+         QStringLiteral("C2,C2"),
+         false,
+         false,
+         {"Data!C2 c2", "Second!C2 ", "Third!C2 third"},
+         {}},
+        {"file names shown, duplicates dropped beside the same file",
+         QStringLiteral("A1, a1"),
+         false,
+         true,
+         QStringList(6, book),
+         {"Data!A1 ", "Second!A1 x", "Third!A1 ", "Data!a1 ", "Second!a1 x", "Third!a1 "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +120,8 @@ TEST_F(DialogsTest, ByLocationReadsTheSameAddressesOnEverySheet)
 
 TEST_F(DialogsTest, ByLocationMessagesAndFailures)
 {
-    const QString book = file(QStringLiteral("two.fods"), {{QStringLiteral("P"), {{"a"}}}, {QStringLiteral("Q"), {{"b"}}}});
+    const QString book =
+        file(QStringLiteral("two.fods"), {{QStringLiteral("P"), {{"a"}}}, {QStringLiteral("Q"), {{"b"}}}});
     auto w = window();
     w->click("PushButton8");
     w->field("Text2")->setText(QStringLiteral(" "));
@@ -130,8 +143,8 @@ TEST_F(DialogsTest, ByLocationMessagesAndFailures)
     w->click("PushButton8");
     EXPECT_EQ(w->column("ListView2", 1), (QStringList{"P!A1 a", "Q!A1 b"}));
     EXPECT_EQ(reportedLines(w->toolkit.messageTexts()), (std::vector<int>{162, 162, 148, 152, 152, 180}));
-    EXPECT_TRUE(w->toolkit.messageTexts()[0].startsWith(
-        QStringLiteral("The office does not accept the cell address \"\".\r\nin Cellwick2021/08/31.Form1.PushButton8_Click ")));
+    EXPECT_TRUE(w->toolkit.messageTexts()[0].startsWith(QStringLiteral(
+        "The office does not accept the cell address \"\".\r\nin Cellwick2021/08/31.Form1.PushButton8_Click ")));
 }
 
 // Cell block
@@ -327,10 +340,10 @@ TEST_F(DialogsTest, BetweenMarkersFieldsMessagesAndFailures)
 
 // Text sets
 
-const QStringList kPoem{"A door just opened on a street--",   "   I, lost, was passing by--",
+const QStringList kPoem{"A door just opened on a street--",        "   I, lost, was passing by--",
                         "An instant 's width of warmth disclosed", "   And wealth, and company.",
-                        "The door as sudden shut, and I,",    "   I, lost, was passing by,--",
-                        "Lost doubly, but by contrast most,", "   Enlightening misery."};
+                        "The door as sudden shut, and I,",         "   I, lost, was passing by,--",
+                        "Lost doubly, but by contrast most,",      "   Enlightening misery."};
 
 void addEntries(Window& w, QDialog& d, const QStringList& entries)
 {
@@ -342,9 +355,10 @@ void addEntries(Window& w, QDialog& d, const QStringList& entries)
 
 TEST_F(DialogsTest, TextSetsWorkedExample)
 {
-    const QString poem = file(QStringLiteral("poem.fods"), {{QStringLiteral("Poem"), {{kPoem[0]}, {kPoem[1]}, {kPoem[2]},
-                                                                                      {kPoem[3]}, {kPoem[4]}, {kPoem[5]},
-                                                                                      {kPoem[6]}, {kPoem[7]}}}});
+    const QString poem =
+        file(QStringLiteral("poem.fods"),
+             {{QStringLiteral("Poem"),
+               {{kPoem[0]}, {kPoem[1]}, {kPoem[2]}, {kPoem[3]}, {kPoem[4]}, {kPoem[5]}, {kPoem[6]}, {kPoem[7]}}}});
     const QString copy = dir.filePath(QStringLiteral("copy.fods"));
     QFile::copy(poem, copy);
     const QStringList once{kPoem[1], kPoem[2], kPoem[4], kPoem[5], kPoem[7]};
@@ -356,8 +370,12 @@ TEST_F(DialogsTest, TextSetsWorkedExample)
     };
     const Case cases[] = {
         {false, false, {"i", "width", "misery"}, once, 1},
-        {true, false, {"i", "width", "misery"}, {kPoem[1], kPoem[2], kPoem[2], kPoem[4], kPoem[5], kPoem[7], kPoem[7]}, 1},
-        {false, false, {"i", "width", "misery"}, once, 2}, // the second file adds nothing
+        {true,
+         false,
+         {"i", "width", "misery"},
+         {kPoem[1], kPoem[2], kPoem[2], kPoem[4], kPoem[5], kPoem[7], kPoem[7]},
+         1},
+        {false, false, {"i", "width", "misery"}, once, 2},       // the second file adds nothing
         {false, true, {"i", "width", "misery"}, once + once, 2}, // once per file
         {false, false, {"WIDTH"}, {kPoem[2]}, 1},
         {false, false, {"and c"}, {kPoem[3]}, 1}, // two words, side by side, any case
@@ -429,9 +447,8 @@ TEST_F(DialogsTest, TextSetsEntriesMessagesAndReopening)
 
     // A fresh start has no entries.
     auto again = window();
-    again->withDialog("PushButton18", "Form3", [&](QDialog& d) {
-        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("Combo1"))->count(), 0);
-    });
+    again->withDialog("PushButton18", "Form3",
+                      [&](QDialog& d) { EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("Combo1"))->count(), 0); });
 }
 
 TEST_F(DialogsTest, ClosingTheMainWindowEndsTheProgramWithADialogOpen)
@@ -457,8 +474,8 @@ QStringList cliTexts(const QStringList& args)
     EXPECT_TRUE(process.waitForFinished(300000));
     QStringList texts;
     static const QRegularExpression text(QStringLiteral("\"text\": \"(.*)\"\\}$"));
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'),
-                                                                                        Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         texts << text.match(line).captured(1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return texts;
 }

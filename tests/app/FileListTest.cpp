@@ -68,8 +68,8 @@ TEST_F(FileListTest, FolderScanAsksForTheExtensionAndTheFolderAndRemembersBoth)
     w.click("PushButton5");
     EXPECT_EQ(w.toolkit.folderBrowsers.last(), tree());
     EXPECT_EQ(w.column("ListView1", 0),
-              (QStringList{tree("one.ods"), tree("Two.ODS"), tree("sub/three.ods"), tree("notes.txt"),
-                           tree("one.ods"), tree("Two.ODS"), tree("sub/three.ods")}));
+              (QStringList{tree("one.ods"), tree("Two.ODS"), tree("sub/three.ods"), tree("notes.txt"), tree("one.ods"),
+                           tree("Two.ODS"), tree("sub/three.ods")}));
     EXPECT_EQ(w.settings.read(QStringLiteral("Extension")), QStringLiteral("*"));
 }
 
@@ -102,7 +102,7 @@ bool offer(QWidget* target, const QMimeData& data, QEvent::Type type)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QEvent* event = type == QEvent::DragEnter ? static_cast<QEvent*>(&enter)
+    QEvent* event = type == QEvent::DragEnter  ? static_cast<QEvent*>(&enter)
                     : type == QEvent::DragMove ? static_cast<QEvent*>(&move)
                                                : static_cast<QEvent*>(&drop);
     event->setAccepted(false);
@@ -239,6 +239,22 @@ TEST_F(ReorderTest, TheListScrollsNearItsOwnEdges)
     EXPECT_EQ(rows().at(lastShown), QStringLiteral("row 000"));
 }
 
+TEST_F(FileListTest, TheShippedPointerImages)
+{
+    app::setProgramFolder(QStringLiteral(TABULYNX_SOURCE_DIR "/data"));
+    Window w(settingsFile());
+    app::setProgramFolder(QString());
+    auto* list = w.child<QTreeWidget>("ListView1");
+    w.addFiles({"a", "b"});
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    EXPECT_EQ(list->viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(list->viewport()->cursor().pixmap().size(), QSize(32, 32));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    EXPECT_FALSE(list->viewport()->testAttribute(Qt::WA_SetCursor));
+    // The buttons' hand points with its fingertip, where the cursor file puts its hot spot.
+    EXPECT_EQ(app::loadCursorFile(QStringLiteral(TABULYNX_SOURCE_DIR "/data/HAND-M.CUR")).hotSpot(), QPoint(11, 3));
+}
+
 TEST_F(ReorderTest, MovingOverEitherListUndoesTheButtonsPointer)
 {
     QEvent enter(QEvent::Enter);
@@ -274,8 +290,9 @@ TEST_F(SamplesTest, TheFirstStartRecordsThemAndTheButtonAddsThemOnce)
     {
         Window first(settingsFile());
         ScriptedToolkit plain;
-        EXPECT_EQ(filelist::UnscrambleText(first.settings.read(QStringLiteral("Snapshot")), filelist::kSampleKey, plain),
-                  samples("Budget.ods") + "|" + samples("Poem.ods") + "|" + samples("Sales.ods"));
+        EXPECT_EQ(
+            filelist::UnscrambleText(first.settings.read(QStringLiteral("Snapshot")), filelist::kSampleKey, plain),
+            samples("Budget.ods") + "|" + samples("Poem.ods") + "|" + samples("Sales.ods"));
     }
     touch(samples("Later.ods"));
     Window w(settingsFile());

@@ -547,8 +547,9 @@ TEST_F(Form1Test, ListsElideLongPathsInTheMiddleAndShowTheWholeTextOnRest)
     const QPoint onRow = list->visualItemRect(list->topLevelItem(0)).center();
     QHelpEvent onCell(QEvent::ToolTip, onRow, list->viewport()->mapToGlobal(onRow));
     QCoreApplication::sendEvent(list->viewport(), &onCell);
-    EXPECT_EQ(QToolTip::text(),
-              QStringLiteral("<p style='white-space:pre-wrap'>first line &lt;b&gt;not bold&lt;/b&gt;\nsecond line</p>"));
+    EXPECT_EQ(
+        QToolTip::text(),
+        QStringLiteral("<p style='white-space:pre-wrap'>first line &lt;b&gt;not bold&lt;/b&gt;\nsecond line</p>"));
     QToolTip::hideText();
 }
 

@@ -85,4 +85,3 @@ public:
     app::Form1 form;
     bool loaded = false;
 };
-

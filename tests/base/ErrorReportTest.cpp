@@ -36,7 +36,8 @@ TEST(ErrorReport, TextMatchesCharacterForCharacter)
 TEST(ErrorReport, BoxHasExclamationOkOnlyAndItsOwnTitle)
 {
     ScriptedToolkit toolkit;
-    base::reportError(toolkit, QStringLiteral("x"), base::errorLocation(QStringLiteral("Form1"), QStringLiteral("P")), 7);
+    base::reportError(toolkit, QStringLiteral("x"), base::errorLocation(QStringLiteral("Form1"), QStringLiteral("P")),
+                      7);
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].style, 48);
     EXPECT_EQ(toolkit.messages[0].title, QStringLiteral("Application Error"));

@@ -117,8 +117,8 @@ TEST(Cli, ExitsZeroWhenEveryFileWasReadAndExplainsItself)
 TEST(Cli, EachModeNamesWhereItsResultsCameFrom)
 {
     QTemporaryDir dir;
-    const QString book = writeFods(dir.filePath(QStringLiteral("book.fods")),
-                                   {{QStringLiteral("S"), {{"<a>", "<b"}, {"c>", "<a>"}}}});
+    const QString book =
+        writeFods(dir.filePath(QStringLiteral("book.fods")), {{QStringLiteral("S"), {{"<a>", "<b"}, {"c>", "<a>"}}}});
     const QString head = QStringLiteral("{\"file\": \"%1\", ").arg(book);
     struct Case {
         QStringList args;
@@ -162,11 +162,11 @@ TEST(Cli, RefusesArgumentsThatDoNotFit)
 {
     const QString book = fixture(QStringLiteral("runs.ods"));
     const QStringList wrong[] = {
-        {"sets", book},                     // no --text
-        {"containing", "Tot"},              // no file
-        {"between", "", "x", book},         // an empty marker
-        {"cells", "--text", "a", book},     // --text belongs to sets
-        {"--fast", "cells", book},          // no such option
+        {"sets", book},                 // no --text
+        {"containing", "Tot"},          // no file
+        {"between", "", "x", book},     // an empty marker
+        {"cells", "--text", "a", book}, // --text belongs to sets
+        {"--fast", "cells", book},      // no such option
     };
     for (const QStringList& args : wrong) {
         const CliRun run = cli(args);

@@ -1,7 +1,7 @@
-#include "ScriptedToolkit.h"
 #include "filelist/FolderScan.h"
-#include "filelist/Samples.h"
+#include "ScriptedToolkit.h"
 #include "base/SettingsStore.h"
+#include "filelist/Samples.h"
 #include "results/ReportList.h"
 
 #include <QDir>
@@ -134,6 +134,18 @@ TEST_F(FolderScanTest, AFolderThatCannotBeListedDropsOutWithoutAMessage)
     EXPECT_EQ(QString::fromUtf8(output), QStringLiteral("a.ods\nopen/b.ods"));
 }
 
+TEST_F(FolderScanTest, AFailureBeforeTheFirstFolderIsEnteredIsReportedUnderItsOwnName)
+{
+    toolkit.onYield = [] { throw std::runtime_error("Out of memory"); };
+    // The chosen folder is never entered, so nothing below it is found; its own files still are.
+    EXPECT_EQ(scan(root(), QStringLiteral("*.ods"), toolkit, root()), (QStringList{"A.ODS", "b.ods"}));
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, QStringLiteral("Out of memory\r\nin Brindlecap2021/08/31.AddFolder."
+                                                       "GetSubDirectories2016 at line 112\r\rPlease email screenshot "
+                                                       "of this message to support@norvessa.example"));
+    EXPECT_EQ(toolkit.messages[0].title, QStringLiteral("Application Error"));
+}
+
 TEST(FolderScanRules, WildcardsIgnoreLetterCase)
 {
     const struct {
@@ -141,11 +153,21 @@ TEST(FolderScanRules, WildcardsIgnoreLetterCase)
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"book.ods", "*.ods", true},  {"BOOK.ODS", "*.ods", true},   {"book.ods", "*.ODS", true},
-        {"book.odsx", "*.ods", false}, {"book", "*.*", true},         {"book.ods", "*.*", true},
-        {"a.b.ods", "*.ods", true},    {"book.ods", "b??k.*", true},  {"bk.ods", "b??k.*", false},
-        {"book.ods", "*..ods", false}, {"Ärger.ods", "ä*", true},     {"x", "*", true},
-        {"", "*", true},               {"book.ods", "*o*o*.ods", true}, {"book.ods", "*x*", false},
+        {"book.ods", "*.ods", true},
+        {"BOOK.ODS", "*.ods", true},
+        {"book.ods", "*.ODS", true},
+        {"book.odsx", "*.ods", false},
+        {"book", "*.*", true},
+        {"book.ods", "*.*", true},
+        {"a.b.ods", "*.ods", true},
+        {"book.ods", "b??k.*", true},
+        {"bk.ods", "b??k.*", false},
+        {"book.ods", "*..ods", false},
+        {"Ärger.ods", "ä*", true},
+        {"x", "*", true},
+        {"", "*", true},
+        {"book.ods", "*o*o*.ods", true},
+        {"book.ods", "*x*", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(wildcardMatch(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
