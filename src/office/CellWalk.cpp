@@ -42,55 +42,73 @@ std::vector<CellText> contentCellsInReadingOrder(Sheet& sheet)
     return cells;
 }
 
+void CsvStream::endField()
+{
+    if (!cell_.text.isEmpty()) {
+        visit_(cell_);
+        cell_.text.clear();
+    }
+    fieldStart_ = true;
+}
+
+void CsvStream::feed(QStringView piece)
+{
+    for (const QChar c : piece) {
+        if (carriageReturn_) {
+            carriageReturn_ = false;
+            if (c != QLatin1Char('\n'))
+                cell_.text += QLatin1Char('\r');
+        }
+        switch (state_) {
+        case State::Quoted:
+            if (c == QLatin1Char('"'))
+                state_ = State::QuoteInQuoted;
+            else
+                cell_.text += c;
+            continue;
+        case State::QuoteInQuoted:
+            if (c == QLatin1Char('"')) { // a doubled quote stands for one
+                cell_.text += c;
+                state_ = State::Quoted;
+                continue;
+            }
+            state_ = State::Plain;
+            break;
+        case State::Plain:
+            break;
+        }
+        if (c == QLatin1Char(',')) {
+            endField();
+            ++cell_.column;
+        } else if (c == QLatin1Char('\n')) {
+            endField();
+            ++cell_.row;
+            cell_.column = 0;
+        } else if (c == QLatin1Char('\r')) {
+            carriageReturn_ = true;
+        } else if (c == QLatin1Char('"') && fieldStart_) {
+            state_ = State::Quoted;
+        } else {
+            cell_.text += c;
+        }
+        if (c != QLatin1Char(',') && c != QLatin1Char('\n'))
+            fieldStart_ = false;
+    }
+}
+
+void CsvStream::finish()
+{
+    if (carriageReturn_)
+        cell_.text += QLatin1Char('\r');
+    carriageReturn_ = false;
+    endField();
+}
+
 void parseCsv(QStringView csv, const std::function<void(const CellText&)>& visit)
 {
-    CellText cell;
-    QString field;
-    const qsizetype size = csv.size();
-    qsizetype i = 0;
-    auto flush = [&] {
-        if (!field.isEmpty()) {
-            cell.text = field;
-            visit(cell);
-            field.clear();
-        }
-    };
-    while (i < size) {
-        if (csv[i] == QLatin1Char('"')) {
-            // Quoted field: runs to the quote that is not doubled.
-            for (++i; i < size; ++i) {
-                if (csv[i] == QLatin1Char('"')) {
-                    if (i + 1 < size && csv[i + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        ++i;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    field += csv[i];
-                }
-            }
-        }
-        // Plain part of the field, up to the next separator or record end.
-        const qsizetype start = i;
-        while (i < size && csv[i] != QLatin1Char(',') && csv[i] != QLatin1Char('\n'))
-            ++i;
-        QStringView rest = csv.sliced(start, i - start);
-        if (i < size && csv[i] == QLatin1Char('\n') && rest.endsWith(QLatin1Char('\r')))
-            rest.chop(1);
-        field += rest;
-        flush();
-        if (i >= size)
-            break;
-        if (csv[i] == QLatin1Char(',')) {
-            ++cell.column;
-        } else {
-            ++cell.row;
-            cell.column = 0;
-        }
-        ++i;
-    }
+    CsvStream stream(visit);
+    stream.feed(csv);
+    stream.finish();
 }
 
 } // namespace office

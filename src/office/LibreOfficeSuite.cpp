@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QStringDecoder>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -283,10 +284,20 @@ public:
             folder.removeRecursively();
             throw OfficeError("The office did not write the sheet as text.");
         }
-        const QString csv = QString::fromUtf8(file.readAll());
+        // Read and split piece by piece: a sheet can expand to gigabytes of text.
+        CsvStream stream(visit);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QByteArray piece;
+        try {
+            while (!(piece = file.read(1 << 20)).isEmpty())
+                stream.feed(QString(utf8.decode(piece)));
+            stream.finish();
+        } catch (...) {
+            folder.removeRecursively();
+            throw;
+        }
         file.close();
         folder.removeRecursively();
-        parseCsv(csv, visit);
     }
 
 private:

@@ -35,9 +35,22 @@ TEST(CellWalk, ParsesTheOfficesCsv)
          {{0, 0, QStringLiteral(" ")}, {0, 1, QStringLiteral(" a ")}, {2, 0, QStringLiteral("last")}}},
         {"a quoted empty field is empty", QStringLiteral("\"\",\"\"\"\"\n"), {{0, 1, QStringLiteral("\"")}}},
         {"nothing at all", QString(), {}},
+        {"a quote inside a plain field and a lone CR are text",
+         QStringLiteral("a\"b,c\rd,e\r"),
+         {{0, 0, QStringLiteral("a\"b")}, {0, 1, QStringLiteral("c\rd")}, {0, 2, QStringLiteral("e\r")}}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(parse(c.csv), c.cells) << c.what;
+        // Split anywhere, as a sheet's export is read piece by piece.
+        for (qsizetype at = 0; at <= c.csv.size(); ++at) {
+            std::vector<CellText> cells;
+            office::CsvStream stream([&](const CellText& cell) { cells.push_back(cell); });
+            stream.feed(QStringView(c.csv).first(at));
+            stream.feed(QStringView(c.csv).sliced(at));
+            stream.finish();
+            EXPECT_EQ(cells, c.cells) << c.what << " split at " << at;
+        }
+    }
 }
 
 TEST(CellWalk, CellAddresses)
