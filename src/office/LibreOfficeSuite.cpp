@@ -1,6 +1,7 @@
 #include "LibreOfficeSuite.h"
 
 #include "CellWalk.h"
+#include "PackageCheck.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
@@ -54,7 +54,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace css = com::sun::star;
@@ -121,56 +120,50 @@ Reference<css::uno::XComponentContext> localContext(const QString& programDir)
     return context;
 }
 
-// Process groups of the offices this process runs, for the emergency exit below. A fixed table
-// of atomics, because a signal handler may read it at any moment.
-std::array<std::atomic<pid_t>, 16> g_officeGroups{};
-
-void registerGroup(pid_t group)
+// Why a file the office refused to open could not be read.
+std::string unreadableReason(const QString& path)
 {
-    for (auto& slot : g_officeGroups) {
-        pid_t empty = 0;
-        if (slot.compare_exchange_strong(empty, group))
-            return;
+    if (const QString problem = packageProblem(path); !problem.isEmpty())
+        return problem.toStdString();
+    return "The office could not open " + path.toStdString() +
+           ": it is damaged, encrypted or not a document the office knows.";
+}
+
+// The file a document came from, and the watch over the office while it reads it: a failure after
+// the office has been ended, or has ended by itself, says so instead of the bridge's last words.
+struct FileScope {
+    OfficeProcess* process;
+    QString path;
+    std::shared_ptr<std::atomic<bool>> bridgeGone;
+
+    template <typename F> auto call(F&& f) -> decltype(f())
+    {
+        process->enterCall();
+        struct Leave {
+            OfficeProcess* process;
+            ~Leave() { process->leaveCall(); }
+        } leave{process};
+        try {
+            return guarded(std::forward<F>(f));
+        } catch (const OfficeError&) {
+            if (const QString reason = failureReason(); !reason.isEmpty())
+                throw OfficeError(reason.toStdString());
+            throw;
+        }
     }
-}
 
-void unregisterGroup(pid_t group)
-{
-    for (auto& slot : g_officeGroups) {
-        pid_t expected = group;
-        slot.compare_exchange_strong(expected, 0);
+    // Why the office could not finish the file, when the office is the reason.
+    QString failureReason() const
+    {
+        if (const QString breach = process->breach(); !breach.isEmpty())
+            return QStringLiteral("%1 %2 to read; the office was ended.").arg(path, breach);
+        if (bridgeGone->load() || !process->running()) {
+            process->waitForEnd(2000);
+            return QStringLiteral("The office ended while reading %1 (%2).").arg(path, process->endDescription());
+        }
+        return {};
     }
-}
-
-extern "C" void killOffices()
-{
-    for (auto& slot : g_officeGroups)
-        if (const pid_t group = slot.exchange(0))
-            ::kill(-group, SIGKILL);
-}
-
-extern "C" void killOfficeAndReraise(int sig)
-{
-    killOffices();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-// However the program ends (a signal, exit() from deep inside a library, quick_exit), the office
-// it started goes with it; the orderly shutdown has already cleared the group by then.
-void installEmergencyHandlers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-            std::signal(sig, killOfficeAndReraise);
-        // The bridge may still write to the office's pipe while the office ends; that must be a
-        // failed write, not the end of this program.
-        std::signal(SIGPIPE, SIG_IGN);
-        std::atexit(killOffices);
-        std::at_quick_exit(killOffices);
-    });
-}
+};
 
 class BridgeWatcher : public cppu::WeakImplHelper1<css::lang::XEventListener> {
 public:
@@ -184,7 +177,7 @@ private:
 // Where the office writes sheets for reading them back in one piece.
 struct SheetExport {
     Reference<css::frame::XStorable> document;
-    QString scratchDir;
+    std::shared_ptr<FileScope> scope;
 };
 
 class LoSheet : public Sheet {
@@ -196,13 +189,13 @@ public:
 
     QString name() override
     {
-        return guarded(
+        return export_.scope->call(
             [&] { return toQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName()); });
     }
 
     QString cellText(int column, int row) override
     {
-        return guarded([&] {
+        return export_.scope->call([&] {
             const Reference<css::text::XTextRange> text(sheet_->getCellByPosition(column, row), UNO_QUERY_THROW);
             return toQString(text->getString());
         });
@@ -210,7 +203,7 @@ public:
 
     QString rangeText(const QString& address) override
     {
-        return guarded([&] {
+        return export_.scope->call([&] {
             const Reference<css::text::XTextRange> text(range(address), UNO_QUERY_THROW);
             return toQString(text->getString());
         });
@@ -218,7 +211,7 @@ public:
 
     std::vector<CellText> contentCells(const QString& address) override
     {
-        return guarded([&] {
+        return export_.scope->call([&] {
             std::vector<CellText> cells;
             const Reference<css::table::XCellRange> block = range(address);
             const css::table::CellRangeAddress inside =
@@ -245,7 +238,7 @@ public:
 
     UsedAreaEnd usedAreaEnd() override
     {
-        return guarded([&] {
+        return export_.scope->call([&] {
             // The cursor starts at the first cell, so the area always begins at row 0, column 0.
             const Reference<css::sheet::XSheetCellRange> first(sheet_->getCellRangeByPosition(0, 0, 0, 0),
                                                                UNO_QUERY_THROW);
@@ -263,11 +256,11 @@ public:
         // for the whole sheet instead of several per cell. It adds the sheet's name to the file
         // name, so each export gets a folder of its own.
         static std::atomic<int> counter{0};
-        QDir folder(export_.scratchDir + QStringLiteral("/%1").arg(counter++));
+        QDir folder(export_.scope->process->exportDir() + QStringLiteral("/%1").arg(counter++));
         if (!folder.mkpath(QStringLiteral(".")))
             throw OfficeError("Cannot create " + folder.path().toStdString());
         const QString path = folder.filePath(QStringLiteral("sheet.csv"));
-        guarded([&] {
+        export_.scope->call([&] {
             css::uno::Sequence<css::beans::PropertyValue> properties(3);
             css::beans::PropertyValue* property = properties.getArray();
             property[0] = BuildPropertyValue("FilterName", css::uno::Any(OUString("Text - txt - csv (StarCalc)")));
@@ -318,10 +311,10 @@ private:
 
 class LoDocument : public Document {
 public:
-    LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, QString scratchDir)
+    LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, std::shared_ptr<FileScope> scope)
         : doc_(std::move(doc)),
           sheets_(doc_->getSheets(), UNO_QUERY_THROW), export_{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW),
-                                                               std::move(scratchDir)}
+                                                               std::move(scope)}
     {
     }
     ~LoDocument() override
@@ -335,12 +328,12 @@ public:
 
     int sheetCount() override
     {
-        return guarded([&] { return int(live()->getCount()); });
+        return export_.scope->call([&] { return int(live()->getCount()); });
     }
 
     std::unique_ptr<Sheet> sheet(int index) override
     {
-        return guarded([&] {
+        return export_.scope->call([&] {
             return std::make_unique<LoSheet>(
                 Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW), export_, index);
         });
@@ -354,7 +347,11 @@ public:
         doc_.clear();
         sheets_.clear();
         export_.document.clear();
-        guarded([&] {
+        struct EndFile {
+            OfficeProcess* process;
+            ~EndFile() { process->endFile(); }
+        } endFile{export_.scope->process};
+        export_.scope->call([&] {
             if (closeable.is())
                 closeable->close(true);
         });
@@ -377,60 +374,36 @@ private:
 
 struct LibreOfficeSuite::Impl {
     QString programDir;
-    QTemporaryDir scratch{QDir::tempPath() + QStringLiteral("/tabulynx-sheets-XXXXXX")};
-    std::unique_ptr<QTemporaryDir> profile;
-    std::unique_ptr<QProcess> process;
+    OfficeProcess process{programDir};
+    Bounds bounds;
     Reference<css::bridge::XBridge> bridge;
     Reference<css::frame::XDesktop2> desktop;
     std::shared_ptr<std::atomic<bool>> bridgeGone;
-    QString pipe;
-    pid_t group = 0; // the launcher's pid, which leads the group
+    // An office that cannot be started is not tried again for every file of a run.
+    QString startFailure;
+    QDeadlineTimer retryStart;
 
-    bool alive() const
-    {
-        // QProcess learns of a death only when asked, hence the zero wait.
-        return desktop.is() && bridgeGone && !bridgeGone->load() && process && process->state() == QProcess::Running &&
-               !process->waitForFinished(0);
-    }
+    explicit Impl(QString program) : programDir(std::move(program)) {}
+
+    bool alive() const { return desktop.is() && bridgeGone && !bridgeGone->load() && process.running(); }
 
     void start()
     {
-        stop();
-        const auto context = localContext(programDir);
-        const QString launcher = programDir + QStringLiteral("/soffice");
-        if (!QFileInfo(launcher).isExecutable())
-            throw OfficeError("The office suite is not installed: " + launcher.toStdString() + " is missing.");
-
-        profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tabulynx-office-XXXXXX"));
-        if (!profile->isValid())
-            throw OfficeError("Cannot create a profile folder for the office: " + profile->errorString().toStdString());
-        pipe = QStringLiteral("tabulynx-%1-%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(QUuid::createUuid().toString(QUuid::Id128));
-
-        process = std::make_unique<QProcess>();
-        process->setProgram(launcher);
-        process->setArguments({QStringLiteral("-env:UserInstallation=") + fileUrl(profile->path()),
-                               QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
-                               QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
-                               QStringLiteral("--nolockcheck"),
-                               QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
-        // The office's own chatter (Java probes, warnings) is not for the person.
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        process->setChildProcessModifier([] {
-            // Own group, so that the launcher and the office it restarts can be ended together.
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        });
-        installEmergencyHandlers();
-        process->start();
-        if (!process->waitForStarted(10000))
-            throw OfficeError("The office could not be started: " + process->errorString().toStdString());
-        group = pid_t(process->processId());
-        registerGroup(group);
-
-        connect(context);
+        if (!startFailure.isEmpty() && !retryStart.hasExpired())
+            throw OfficeUnavailable(startFailure.toStdString());
+        try {
+            stop();
+            const auto context = localContext(programDir);
+            process.start();
+            connect(context);
+            process.noteConnected();
+            startFailure.clear();
+        } catch (const std::exception& e) {
+            stop();
+            startFailure = QString::fromStdString(e.what());
+            retryStart.setRemainingTime(30000);
+            throw OfficeUnavailable(e.what());
+        }
     }
 
     void connect(const Reference<css::uno::XComponentContext>& context)
@@ -440,11 +413,11 @@ struct LibreOfficeSuite::Impl {
         Reference<css::connection::XConnection> connection;
         while (!connection.is()) {
             try {
-                connection = connector->connect(toOUString(QStringLiteral("pipe,name=") + pipe));
+                connection = connector->connect(toOUString(QStringLiteral("pipe,name=") + process.pipeName()));
             } catch (const css::connection::NoConnectException&) {
-                if (process->state() != QProcess::Running || process->waitForFinished(0))
-                    throw OfficeError("The office ended while starting (exit code " +
-                                      std::to_string(process->exitCode()) + ").");
+                if (!process.running())
+                    throw OfficeError("The office could not be started: " + process.endDescription().toStdString() +
+                                      ".");
                 if (deadline.hasExpired())
                     throw OfficeError("The office did not answer within a minute of its start.");
                 QThread::msleep(50);
@@ -478,21 +451,7 @@ struct LibreOfficeSuite::Impl {
             }
             bridge.clear();
         }
-        if (process) {
-            if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000))
-                process->kill();
-            // The launcher may leave the office itself behind when it was killed: end the whole group.
-            if (group > 0) {
-                ::kill(-group, SIGKILL);
-                unregisterGroup(group);
-                group = 0;
-            }
-            process->waitForFinished(2000);
-            process.reset();
-            // An office that was killed leaves its pipe's socket file behind.
-            QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe));
-        }
-        profile.reset();
+        process.stop();
     }
 
     Reference<css::lang::XComponent> load(const QString& path)
@@ -509,10 +468,7 @@ struct LibreOfficeSuite::Impl {
     }
 };
 
-LibreOfficeSuite::LibreOfficeSuite(QString programDir) : d(std::make_unique<Impl>())
-{
-    d->programDir = std::move(programDir);
-}
+LibreOfficeSuite::LibreOfficeSuite(QString programDir) : d(std::make_unique<Impl>(std::move(programDir))) {}
 
 LibreOfficeSuite::~LibreOfficeSuite()
 {
@@ -525,14 +481,19 @@ QString LibreOfficeSuite::defaultProgramDir()
     return configured.isEmpty() ? QStringLiteral(LIBREOFFICE_PROGRAM_DIR) : configured;
 }
 
+void LibreOfficeSuite::setBounds(const Bounds& bounds)
+{
+    d->bounds = bounds;
+}
+
 bool LibreOfficeSuite::isReachable()
 {
+    d->startFailure.clear(); // asked outright: try again
     try {
         if (!d->alive())
             d->start();
         return true;
     } catch (const std::exception&) {
-        d->stop();
         return false;
     }
 }
@@ -540,40 +501,49 @@ bool LibreOfficeSuite::isReachable()
 std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
 {
     // The office answers a missing file with "type detection failed"; say what is wrong instead.
-    if (!QFileInfo(path).isFile())
-        throw OfficeError(QFileInfo::exists(path) ? path.toStdString() + " is not a file."
-                                                  : "The file " + path.toStdString() + " does not exist.");
-    if (!d->alive())
-        d->start();
-    Reference<css::lang::XComponent> component;
-    try {
-        component = d->load(path);
-    } catch (const css::lang::DisposedException&) {
-        // The office died since the last file: start a new one and load there.
-        d->start();
-        component = guarded([&] { return d->load(path); });
-    } catch (const css::uno::RuntimeException& e) {
-        if (d->alive())
-            throw OfficeError(describe(e));
-        d->start();
-        component = guarded([&] { return d->load(path); });
-    } catch (const css::uno::Exception& e) {
-        throw OfficeError(describe(e));
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw OfficeError(file.exists() ? path.toStdString() + " is not a file."
+                                        : "The file " + path.toStdString() + " does not exist.");
+    if (file.size() == 0)
+        throw OfficeError("The file " + path.toStdString() + " is empty.");
+    // An office that died since the last file is replaced; the file that killed it is never
+    // loaded again. One cheap call tells whether the office still answers.
+    bool answers = d->alive();
+    if (answers) {
+        try {
+            d->desktop->getCurrentComponent();
+        } catch (const css::uno::RuntimeException&) {
+            answers = false;
+        }
     }
+    if (!answers)
+        d->start();
+    d->process.beginFile(d->bounds);
+    auto scope = std::make_shared<FileScope>(FileScope{&d->process, path, d->bridgeGone});
+    struct EndUnlessKept {
+        OfficeProcess& process;
+        bool kept = false;
+        ~EndUnlessKept()
+        {
+            if (!kept)
+                process.endFile();
+        }
+    } watch{d->process};
+    const Reference<css::lang::XComponent> component = scope->call([&] { return d->load(path); });
     if (!component.is())
-        throw OfficeError("The office could not open " + path.toStdString() +
-                          ": it is damaged, encrypted or not a document the office knows.");
+        throw OfficeError(unreadableReason(path));
     const Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
     if (!spreadsheet.is()) {
-        guarded([&] {
+        scope->call([&] {
             if (const Reference<css::util::XCloseable> closeable(component, UNO_QUERY); closeable.is())
                 closeable->close(true);
         });
         throw OfficeError(path.toStdString() + " is not a spreadsheet.");
     }
-    if (!d->scratch.isValid())
-        throw OfficeError("Cannot create a working folder: " + d->scratch.errorString().toStdString());
-    return guarded([&] { return std::make_unique<LoDocument>(spreadsheet, d->scratch.path()); });
+    auto document = scope->call([&] { return std::make_unique<LoDocument>(spreadsheet, scope); });
+    watch.kept = true; // until the document is closed
+    return document;
 }
 
 void LibreOfficeSuite::shutdown()
@@ -583,7 +553,7 @@ void LibreOfficeSuite::shutdown()
 
 qint64 LibreOfficeSuite::processGroup() const
 {
-    return d->group;
+    return d->process.group();
 }
 
 } // namespace office

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Office.h"
+#include "OfficeProcess.h"
 
 #include <memory>
 
 namespace office {
 
-// The LibreOffice backend. It starts its own headless office on a private profile the first
-// time one is needed, keeps it for later files, starts a new one when the old one has died,
-// and ends it when the suite object goes away.
+// The LibreOffice backend: the UNO calls that load and read documents, on an office kept by
+// OfficeProcess. The office is started the first time one is needed and kept for later files; a
+// new one replaces it when it has died or was ended for passing a file's bounds (that file is not
+// loaded again), and it ends when the suite object goes away.
 class LibreOfficeSuite : public Suite {
 public:
     // programDir is the office's "program" folder (where soffice and fundamentalrc live).
@@ -17,6 +19,9 @@ public:
 
     LibreOfficeSuite(const LibreOfficeSuite&) = delete;
     LibreOfficeSuite& operator=(const LibreOfficeSuite&) = delete;
+
+    // What one file may cost the office; a file past either bound fails with the bound as its reason.
+    void setBounds(const Bounds& bounds);
 
     bool isReachable() override;
     std::unique_ptr<Document> loadHidden(const QString& path) override;

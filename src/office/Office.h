@@ -16,6 +16,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The office cannot be started at all: no file can be read until that changes.
+class OfficeUnavailable : public OfficeError {
+public:
+    using OfficeError::OfficeError;
+};
+
 struct CellText {
     int row = 0;
     int column = 0;

@@ -1,0 +1,493 @@
+#include "OfficeProcess.h"
+
+#include "Office.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace office {
+
+namespace {
+
+// The launcher's child ends itself with this code when it cannot give the office a sandbox.
+constexpr int kNoSandbox = 121;
+
+// Process groups of the offices this process runs, for the emergency exit below. A fixed table
+// of atomics, because a signal handler may read it at any moment.
+std::array<std::atomic<pid_t>, 64> g_officeGroups{};
+
+void registerGroup(pid_t group)
+{
+    for (auto& slot : g_officeGroups) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, group))
+            return;
+    }
+}
+
+void unregisterGroup(pid_t group)
+{
+    for (auto& slot : g_officeGroups) {
+        pid_t expected = group;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+extern "C" void killOffices()
+{
+    for (auto& slot : g_officeGroups)
+        if (const pid_t group = slot.exchange(0))
+            ::kill(-group, SIGKILL);
+}
+
+extern "C" void killOfficeAndReraise(int sig)
+{
+    killOffices();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// However the program ends (a signal, exit() from deep inside a library, quick_exit), the offices
+// it started go with it; the orderly shutdown has already cleared their groups by then. A program
+// that handles SIGINT and SIGTERM itself installs its own handlers after this.
+void installEmergencyHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+            struct sigaction current {};
+            if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+                std::signal(sig, killOfficeAndReraise);
+        }
+        // The bridge may still write to the office's pipe while the office ends; that must be a
+        // failed write, not the end of this program.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::atexit(killOffices);
+        std::at_quick_exit(killOffices);
+    });
+}
+
+const QString kRunPrefix = QStringLiteral("tabulynx-run-");
+
+QString pipeFile(const QString& pipe)
+{
+    return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe);
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The pipe files an office's folder names (see noteConnected).
+void removeListedPipes(const QString& workDir)
+{
+    QFile list(workDir + QStringLiteral("/pipes"));
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (line.startsWith("/tmp/OSL_PIPE_"))
+            QFile::remove(QFile::decodeName(line));
+}
+
+// Folders and pipe files of earlier runs whose program has died ("tabulynx-run-<pid>-...").
+void sweepLeftovers()
+{
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList({kRunPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 pid = name.mid(kRunPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !processAlive(pid)) {
+            removeListedPipes(temp.filePath(name));
+            QDir(temp.filePath(name)).removeRecursively();
+        }
+    }
+    const QDir pipes(QStringLiteral("/tmp"));
+    const QString pipePrefix = QStringLiteral("OSL_PIPE_%1_tabulynx-").arg(::getuid());
+    for (const QString& name : pipes.entryList({pipePrefix + QLatin1Char('*')}, QDir::System | QDir::Files)) {
+        const qint64 pid = name.mid(pipePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !processAlive(pid))
+            QFile::remove(pipes.filePath(name));
+    }
+}
+
+// Resident memory of every process in a group, from /proc.
+qint64 groupMemory(pid_t group)
+{
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    qint64 total = 0;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the name in parentheses: state, ppid, pgrp.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 3 || fields[2].toInt() != group)
+            continue;
+        QFile statm(proc.filePath(entry + QStringLiteral("/statm")));
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> pages = statm.readAll().split(' ');
+            if (pages.size() > 1)
+                total += pages[1].toLongLong() * page;
+        }
+    }
+    return total;
+}
+
+// The socket files the office's processes listen on (its pipes), from their open files and the
+// office's own view of the sockets in its namespace.
+QStringList listeningPipes(pid_t group)
+{
+    QStringList pipes;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid || ::getpgid(entry.toInt()) != group)
+            continue;
+        QSet<QByteArray> inodes;
+        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath())
+                                                                : fd.symLinkTarget();
+            if (target.contains(QStringLiteral("socket:[")))
+                inodes.insert(target.section(QLatin1Char('['), 1).chopped(1).toLatin1());
+        }
+        QFile sockets(proc.filePath(entry + QStringLiteral("/net/unix")));
+        if (!sockets.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : sockets.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 8 && inodes.contains(fields[6]) && fields[7].startsWith("/tmp/OSL_PIPE_"))
+                pipes << QFile::decodeName(fields[7]);
+        }
+    }
+    pipes.removeDuplicates();
+    return pipes;
+}
+
+// A text to write from the child between fork and exec, where only plain system calls are safe.
+struct ChildText {
+    std::array<char, 64> text{};
+    explicit ChildText(const QByteArray& value) { qstrncpy(text.data(), value.constData(), text.size()); }
+};
+
+void writeChildFile(const char* path, const char* text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return;
+    const ssize_t ignored = ::write(fd, text, ::strlen(text));
+    (void)ignored;
+    ::close(fd);
+}
+
+} // namespace
+
+qint64 Bounds::defaultMemoryBound()
+{
+    return qint64(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE) / 4;
+}
+
+QString durationText(std::chrono::milliseconds time)
+{
+    return QString::number(time.count() / 1000.0, 'g', 6) + QStringLiteral(" s");
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr double gb = 1024.0 * 1024 * 1024;
+    constexpr double mb = 1024.0 * 1024;
+    if (bytes >= gb)
+        return QString::number(bytes / gb, 'g', 3) + QStringLiteral(" GB");
+    return QString::number(bytes / mb, 'g', 4) + QStringLiteral(" MB");
+}
+
+struct OfficeProcess::Impl {
+    QString programDir;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<QProcess> process;
+    std::unique_ptr<QProcess> watcher;
+    QString pipe;
+    std::atomic<pid_t> group{0};
+    QString ended;
+
+    // The watchdog.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread watchdog;
+    bool quitting = false;
+    bool watching = false;
+    Bounds bounds;
+    // Only the time the office spends on the file counts, not the time a message box waits.
+    std::chrono::steady_clock::duration spent{};
+    bool inCall = false;
+    std::chrono::steady_clock::time_point callStart;
+    QString breach;
+
+    ~Impl()
+    {
+        {
+            std::lock_guard lock(mutex);
+            quitting = true;
+        }
+        wake.notify_all();
+        if (watchdog.joinable())
+            watchdog.join();
+    }
+
+    void watch()
+    {
+        std::unique_lock lock(mutex);
+        int tick = 0;
+        while (!quitting) {
+            wake.wait_for(lock, std::chrono::milliseconds(50));
+            const pid_t leader = group.load();
+            if (!watching || leader <= 0)
+                continue;
+            QString reason;
+            const auto now = std::chrono::steady_clock::now();
+            if (spent + (inCall ? now - callStart : std::chrono::steady_clock::duration{}) > bounds.time)
+                reason = QStringLiteral("took longer than ") + durationText(bounds.time);
+            else if (++tick % 2 == 0 && groupMemory(leader) > bounds.memoryBytes)
+                reason = QStringLiteral("needed more than ") + sizeText(bounds.memoryBytes);
+            if (!reason.isEmpty()) {
+                breach = reason;
+                watching = false;
+                ::kill(-leader, SIGKILL);
+            }
+        }
+    }
+
+    // A shell that outlives this program: when its input closes (this program has ended, however),
+    // it ends the office's group and removes the office's folder and pipe file.
+    void startWatcher()
+    {
+        watcher = std::make_unique<QProcess>();
+        watcher->setProgram(QStringLiteral("/bin/sh"));
+        watcher->setArguments({QStringLiteral("-c"),
+                               QStringLiteral("trap '' INT TERM HUP QUIT; read _; kill -KILL -- -\"$1\" 2>/dev/null; "
+                                              "[ -f \"$2/pipes\" ] && while IFS= read -r f; do rm -f -- \"$f\"; "
+                                              "done < \"$2/pipes\"; rm -rf -- \"$2\" \"$3\""),
+                               QStringLiteral("tabulynx-watcher"), QString::number(group.load()), work->path(),
+                               pipeFile(pipe)});
+        watcher->setStandardOutputFile(QProcess::nullDevice());
+        watcher->setStandardErrorFile(QProcess::nullDevice());
+        watcher->setChildProcessModifier([] { ::setpgid(0, 0); }); // not ended by a Ctrl-C meant for us
+        watcher->start(QIODevice::WriteOnly);
+        watcher->waitForStarted(5000);
+    }
+};
+
+OfficeProcess::OfficeProcess(QString programDir) : d(std::make_unique<Impl>())
+{
+    d->programDir = std::move(programDir);
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    stop();
+}
+
+void OfficeProcess::start()
+{
+    stop();
+    const QString launcher = d->programDir + QStringLiteral("/soffice");
+    if (!QFileInfo(launcher).isExecutable())
+        throw OfficeError("The office suite is not installed: " + launcher.toStdString() + " is missing.");
+    installEmergencyHandlers();
+    sweepLeftovers();
+    if (!d->watchdog.joinable())
+        d->watchdog = std::thread([this] { d->watch(); });
+
+    d->work = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kRunPrefix +
+                                              QString::number(QCoreApplication::applicationPid()) +
+                                              QStringLiteral("-XXXXXX"));
+    const QDir work(d->work->path());
+    if (!d->work->isValid() || !work.mkpath(QStringLiteral("profile")) || !work.mkpath(QStringLiteral("tmp")) ||
+        !work.mkpath(QStringLiteral("sheets")))
+        throw OfficeError("Cannot create a working folder for the office in " + QDir::tempPath().toStdString());
+    d->pipe = QStringLiteral("tabulynx-%1-%2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(QUuid::createUuid().toString(QUuid::Id128));
+    d->ended.clear();
+
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(launcher);
+    process->setArguments({QStringLiteral("-env:UserInstallation=") + fileUrl(work.filePath(QStringLiteral("profile"))),
+                           QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
+                           QStringLiteral("--norestore"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                           QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(d->pipe)});
+    // Its temporary files (lock files, copies of the input) go to the private folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), work.filePath(QStringLiteral("tmp")));
+    process->setProcessEnvironment(environment);
+    // The office's own chatter (Java probes, warnings) is not for the person.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const ChildText uidMap(QByteArray::number(::getuid()) + ' ' + QByteArray::number(::getuid()) + " 1");
+    const ChildText gidMap(QByteArray::number(::getgid()) + ' ' + QByteArray::number(::getgid()) + " 1");
+    process->setChildProcessModifier([uidMap, gidMap] {
+        // Own group, so that the launcher and the office it restarts can be ended together.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // No network: a namespace of its own, with nothing but a loopback that is down. Without
+        // the right to make one directly, a user namespace (mapping only the own ids) grants it.
+        if (::unshare(CLONE_NEWNET) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+                ::_exit(kNoSandbox);
+            writeChildFile("/proc/self/setgroups", "deny");
+            writeChildFile("/proc/self/uid_map", uidMap.text.data());
+            writeChildFile("/proc/self/gid_map", gidMap.text.data());
+        }
+    });
+    process->start();
+    if (!process->waitForStarted(10000))
+        throw OfficeError("The office could not be started: " + process->errorString().toStdString());
+    d->process = std::move(process);
+    d->group = pid_t(d->process->processId());
+    registerGroup(d->group);
+    d->startWatcher();
+}
+
+bool OfficeProcess::running() const
+{
+    // QProcess learns of a death only when asked, hence the zero wait.
+    return d->process && d->process->state() == QProcess::Running && !d->process->waitForFinished(0);
+}
+
+void OfficeProcess::waitForEnd(int milliseconds)
+{
+    if (d->process && d->process->state() != QProcess::NotRunning)
+        d->process->waitForFinished(milliseconds);
+}
+
+QString OfficeProcess::endDescription() const
+{
+    if (!d->process)
+        return {};
+    if (running())
+        return QStringLiteral("the office stopped answering");
+    if (d->process->exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("the office crashed");
+    if (d->process->exitCode() == kNoSandbox)
+        return QStringLiteral("the office could not be given a network sandbox (no network namespace)");
+    return QStringLiteral("the office ended with exit code %1").arg(d->process->exitCode());
+}
+
+void OfficeProcess::stop()
+{
+    endFile();
+    if (d->process) {
+        if (d->process->state() != QProcess::NotRunning && !d->process->waitForFinished(10000))
+            d->process->kill();
+        // The launcher may leave the office itself behind when it was killed: end the whole group.
+        if (const pid_t leader = d->group.exchange(0); leader > 0) {
+            ::kill(-leader, SIGKILL);
+            unregisterGroup(leader);
+        }
+        d->process->waitForFinished(2000);
+        d->process.reset();
+        // An office that was killed leaves its pipe's socket file behind.
+        QFile::remove(pipeFile(d->pipe));
+    }
+    if (d->work) {
+        removeListedPipes(d->work->path());
+        d->work.reset();
+    }
+    if (d->watcher) {
+        d->watcher->closeWriteChannel();
+        d->watcher->waitForFinished(5000);
+        d->watcher.reset();
+    }
+}
+
+void OfficeProcess::noteConnected()
+{
+    // The office's pipes are files in /tmp, whatever the namespace: note them for the cleanup,
+    // including the one that the watcher does after this program has gone.
+    if (!d->work)
+        return;
+    QFile list(d->work->filePath(QStringLiteral("pipes")));
+    if (list.open(QIODevice::WriteOnly))
+        list.write(QFile::encodeName(listeningPipes(d->group.load()).join(QLatin1Char('\n'))) + '\n');
+}
+
+QString OfficeProcess::pipeName() const
+{
+    return d->pipe;
+}
+
+QString OfficeProcess::exportDir() const
+{
+    return d->work ? d->work->filePath(QStringLiteral("sheets")) : QString();
+}
+
+qint64 OfficeProcess::group() const
+{
+    return d->group.load();
+}
+
+void OfficeProcess::beginFile(const Bounds& bounds)
+{
+    std::lock_guard lock(d->mutex);
+    d->bounds = bounds;
+    d->spent = {};
+    d->inCall = false;
+    d->breach.clear();
+    d->watching = true;
+}
+
+void OfficeProcess::enterCall()
+{
+    std::lock_guard lock(d->mutex);
+    d->inCall = true;
+    d->callStart = std::chrono::steady_clock::now();
+}
+
+void OfficeProcess::leaveCall()
+{
+    std::lock_guard lock(d->mutex);
+    if (d->inCall)
+        d->spent += std::chrono::steady_clock::now() - d->callStart;
+    d->inCall = false;
+}
+
+void OfficeProcess::endFile()
+{
+    std::lock_guard lock(d->mutex);
+    d->watching = false;
+}
+
+QString OfficeProcess::breach() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->breach;
+}
+
+} // namespace office

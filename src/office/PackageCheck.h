@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace office {
+
+// Why the office refused a file, found by looking into the file itself: password protection
+// (its package manifest holds encryption data) or not a package at all. Empty when nothing better
+// than the office's refusal can be said.
+QString packageProblem(const QString& path);
+
+} // namespace office
