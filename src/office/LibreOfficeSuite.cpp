@@ -509,13 +509,21 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
         throw OfficeError("The file " + path.toStdString() + " is empty.");
     // An office that died since the last file is replaced; the file that killed it is never
     // loaded again. One cheap call tells whether the office still answers.
+    // A frozen office gets a short bound of its own for that call.
     bool answers = d->alive();
     if (answers) {
+        Bounds ping = d->bounds;
+        ping.time = std::min<std::chrono::milliseconds>(ping.time, std::chrono::seconds(10));
+        d->process.beginFile(ping);
+        d->process.enterCall();
         try {
             d->desktop->getCurrentComponent();
         } catch (const css::uno::RuntimeException&) {
             answers = false;
         }
+        d->process.leaveCall();
+        d->process.endFile();
+        answers = answers && d->process.breach().isEmpty();
     }
     if (!answers)
         d->start();

@@ -291,7 +291,7 @@ struct OfficeProcess::Impl {
         watcher = std::make_unique<QProcess>();
         watcher->setProgram(QStringLiteral("/bin/sh"));
         watcher->setArguments({QStringLiteral("-c"),
-                               QStringLiteral("trap '' INT TERM HUP QUIT; read _; kill -KILL -- -\"$1\" 2>/dev/null; "
+                               QStringLiteral("trap '' INT TERM HUP QUIT; read _; kill -KILL -\"$1\" 2>/dev/null; "
                                               "[ -f \"$2/pipes\" ] && while IFS= read -r f; do rm -f -- \"$f\"; "
                                               "done < \"$2/pipes\"; rm -rf -- \"$2\" \"$3\""),
                                QStringLiteral("tabulynx-watcher"), QString::number(group.load()), work->path(),
