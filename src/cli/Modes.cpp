@@ -7,13 +7,43 @@
 #include "extract/Collectors.h"
 #include "extract/TextSets.h"
 
+#include "office/OfficeProcess.h"
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace cli {
 
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void askToStop(int sig)
+{
+    g_stopSignal = sig;
+    // The office may be in the middle of a long file: end it, so that the run notices at once.
+    office::killAllOffices();
+}
+} // namespace
+
+int stopSignal()
+{
+    return g_stopSignal;
+}
+
+void stopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = askToStop;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM})
+        ::sigaction(sig, &action, nullptr);
+}
+
 void Printer::print(JsonLine line, const QString& text)
 {
+    if (g_stopSignal)
+        throw Interrupted{};
     if (unique_) {
         if (printed_.contains(text))
             return;

@@ -13,6 +13,14 @@ namespace cli {
 // Standard output went away (a reader such as `head` has had enough): stop reading files.
 struct OutputClosed {};
 
+// SIGINT or SIGTERM arrived: the record being written was finished, nothing more is printed.
+struct Interrupted {};
+
+// The signal that asked the program to stop, or 0.
+int stopSignal();
+// Makes SIGINT and SIGTERM stop the program after the record being written.
+void stopOnSignals();
+
 // Prints results as JSON lines; with --unique a text printed before is dropped, as the window
 // drops it when duplicates are not kept. Problems that do not stop a file are kept for its report.
 class Printer {

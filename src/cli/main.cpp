@@ -2,13 +2,18 @@
 #include "office/LibreOfficeSuite.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
 const char* const kUsage =
-    "Usage: tabulynx-cli [--unique] SUBCOMMAND ARGUMENTS... FILE...\n"
+    "Usage: tabulynx-cli [OPTION]... SUBCOMMAND ARGUMENTS... [FILE]...\n"
     "\n"
     "Reads spreadsheets through LibreOffice (started headless for the run, ended after it) and\n"
     "prints what one extraction mode selects, as one JSON object per line, in file order.\n"
@@ -38,7 +43,21 @@ const char* const kUsage =
     "A file that cannot be read (or, for block, lacks the sheet) is reported on standard error\n"
     "as 'tabulynx-cli: FILE: reason'; the other files are still read. Exit status: 0 when every\n"
     "file was read and printed, 1 otherwise (also when the output is closed early, and then no\n"
-    "further file is read), 2 for a usage error. SUBCOMMAND --help prints this text.\n";
+    "further file is read), 2 for a usage error. SUBCOMMAND --help prints this text.\n"
+    "\n"
+    "Options:\n"
+    "  --unique                 drop a text printed before (see above)\n"
+    "  --timeout SECONDS        the office's time for one file (default 60); a file that takes\n"
+    "                           longer fails with that reason, the office is started again\n"
+    "  --max-memory SIZE        the office's memory for one file, as 800M or 2G (default: a\n"
+    "                           quarter of this machine's memory); likewise\n"
+    "  --files-from FILE        read the FILEs to read from FILE, one per line ('-': standard input)\n"
+    "  --null                   the names in --files-from end with NUL instead (find -print0)\n"
+    "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
+    "  --                       everything after it is a FILE, even when it begins with '-'\n"
+    "\n"
+    "The office runs without network and is ended when the program ends. SIGINT and SIGTERM stop\n"
+    "after the line being printed; the lines printed so far are whole.\n";
 
 int usageError(const QString& reason)
 {
@@ -46,17 +65,105 @@ int usageError(const QString& reason)
     return 2;
 }
 
+// A report never spans two lines, whatever a file's name or a reason holds.
+QByteArray oneLine(const QString& text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) < 32 || c == 127)
+            out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+void report(const QString& file, const QString& reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "tabulynx-cli: %s: %s\n", oneLine(file).constData(), oneLine(reason).constData());
+}
+
+// "800M", "2G", "1.5G", "65536" (bytes); 0 when it is none of these.
+qint64 parseSize(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*([KkMmGgTt]?)[Bb]?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return 0;
+    const QString unit = match.captured(2).toUpper();
+    const int shift = unit == QStringLiteral("K")   ? 10
+                      : unit == QStringLiteral("M") ? 20
+                      : unit == QStringLiteral("G") ? 30
+                      : unit == QStringLiteral("T") ? 40
+                                                    : 0;
+    return qint64(match.captured(1).toDouble() * double(1LL << shift));
+}
+
+// The names a --files-from source lists.
+bool readFileList(const QString& source, bool nulSeparated, QStringList& files)
+{
+    QFile in;
+    const bool opened = source == QStringLiteral("-") ? in.open(stdin, QIODevice::ReadOnly)
+                                                      : (in.setFileName(source), in.open(QIODevice::ReadOnly));
+    if (!opened)
+        return false;
+    for (const QByteArray& name : in.readAll().split(nulSeparated ? '\0' : '\n'))
+        if (!name.isEmpty())
+            files << QFile::decodeName(nulSeparated ? name : (name.endsWith('\r') ? name.chopped(1) : name));
+    return true;
+}
+
+// "[3/100] book.ods" on a terminal, over and over on one line.
+class Progress {
+public:
+    Progress(bool shown, qsizetype total) : shown_(shown), total_(total) {}
+    ~Progress() { clear(); }
+    void show(qsizetype index, const QString& file)
+    {
+        if (!shown_)
+            return;
+        std::fprintf(stderr, "\r\033[K[%lld/%lld] %s", static_cast<long long>(index + 1),
+                     static_cast<long long>(total_), oneLine(file).constData());
+        std::fflush(stderr);
+    }
+    void clear()
+    {
+        if (shown_)
+            std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    bool shown_;
+    qsizetype total_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     bool unique = false;
+    bool quiet = false;
+    bool nulSeparated = false;
+    office::Bounds bounds;
     QStringList setTexts;
+    QStringList listSources;
     QStringList positional;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        auto value = [&](QString& into) {
+            if (++i == args.size())
+                return false;
+            into = args[i];
+            return true;
+        };
+        QString given;
         if (arg == QStringLiteral("--")) {
             positional += args.mid(i + 1);
             break;
@@ -67,11 +174,30 @@ int main(int argc, char** argv)
         }
         if (arg == QStringLiteral("--unique")) {
             unique = true;
+        } else if (arg == QStringLiteral("--quiet")) {
+            quiet = true;
+        } else if (arg == QStringLiteral("--null")) {
+            nulSeparated = true;
         } else if (arg == QStringLiteral("--text")) {
-            if (++i == args.size())
+            if (!value(given))
                 return usageError(QStringLiteral("--text needs a TEXT"));
-            setTexts << args[i];
-        } else if (arg.startsWith(QStringLiteral("--"))) {
+            setTexts << given;
+        } else if (arg == QStringLiteral("--files-from")) {
+            if (!value(given))
+                return usageError(QStringLiteral("--files-from needs a FILE"));
+            listSources << given;
+        } else if (arg == QStringLiteral("--timeout")) {
+            bool ok = false;
+            const double seconds = value(given) ? given.toDouble(&ok) : 0;
+            if (!ok || seconds <= 0)
+                return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
+            bounds.time = std::chrono::milliseconds(qint64(seconds * 1000));
+        } else if (arg == QStringLiteral("--max-memory")) {
+            const qint64 bytes = value(given) ? parseSize(given) : 0;
+            if (bytes <= 0)
+                return usageError(QStringLiteral("--max-memory needs a size such as 800M or 2G"));
+            bounds.memoryBytes = bytes;
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             return usageError(QStringLiteral("unknown option \"%1\"").arg(arg));
         } else {
             positional << arg;
@@ -83,13 +209,26 @@ int main(int argc, char** argv)
     const QString subcommand = positional.takeFirst();
     cli::ModeCall call;
     QString reason;
+    if (!listSources.isEmpty())
+        positional << QStringLiteral("--files-from"); // stands in for the FILEs to come
     if (!cli::makeMode(subcommand, positional, setTexts, call, reason))
         return usageError(reason);
+    positional.removeAll(QStringLiteral("--files-from"));
+    for (const QString& source : listSources)
+        if (!readFileList(source, nulSeparated, positional)) {
+            std::fprintf(stderr, "tabulynx-cli: cannot read the file list %s\n", oneLine(source).constData());
+            return 2;
+        }
 
+    cli::stopOnSignals();
     office::LibreOfficeSuite suite;
+    suite.setBounds(bounds);
     cli::Printer out(unique && call.dropsDuplicates);
+    Progress progress(!quiet && ::isatty(STDERR_FILENO), positional.size());
     bool allRead = true;
-    for (const QString& file : positional) {
+    for (qsizetype index = 0; index < positional.size() && !cli::stopSignal(); ++index) {
+        const QString& file = positional[index];
+        progress.show(index, file);
         QString problem;
         try {
             const auto document = suite.loadHidden(file);
@@ -98,16 +237,36 @@ int main(int argc, char** argv)
             problem = out.takeProblem();
         } catch (const cli::OutputClosed&) {
             return 1;
+        } catch (const cli::Interrupted&) {
+            break;
+        } catch (const office::OfficeUnavailable& e) {
+            // No file can be read: say so once.
+            progress.clear();
+            std::fflush(stdout);
+            std::fprintf(stderr, "tabulynx-cli: %s\n", oneLine(QString::fromUtf8(e.what())).constData());
+            return 1;
         } catch (const std::exception& e) {
             out.takeProblem();
             problem = QString::fromUtf8(e.what());
+        } catch (...) {
+            out.takeProblem();
+            problem = QStringLiteral("an unexpected failure without a description");
         }
+        if (cli::stopSignal())
+            break; // the file was cut short by the stop, not by a fault of its own
         if (!problem.isEmpty()) {
             allRead = false;
-            std::fflush(stdout);
-            std::fprintf(stderr, "tabulynx-cli: %s: %s\n", file.toLocal8Bit().constData(),
-                         problem.toLocal8Bit().constData());
+            progress.clear();
+            report(file, problem);
         }
     }
-    return std::fflush(stdout) == 0 && allRead ? 0 : 1;
+    progress.clear();
+    const bool flushed = std::fflush(stdout) == 0;
+    if (const int sig = cli::stopSignal()) {
+        // Ended as a stopped program ends, once the office is gone and its files with it.
+        suite.shutdown();
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    return flushed && allRead ? 0 : 1;
 }

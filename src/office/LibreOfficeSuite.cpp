@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QStringDecoder>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
 #include <QUuid>
 
@@ -120,6 +120,16 @@ Reference<css::uno::XComponentContext> localContext(const QString& programDir)
     return context;
 }
 
+// Lets go of a remote object. Over a bridge whose office has died the release itself can fail;
+// that must not escape a destructor.
+template <typename T> void releaseQuietly(Reference<T>& reference) noexcept
+{
+    try {
+        reference.clear();
+    } catch (...) {
+    }
+}
+
 // Why a file the office refused to open could not be read.
 std::string unreadableReason(const QString& path)
 {
@@ -185,6 +195,11 @@ public:
     LoSheet(Reference<css::sheet::XSpreadsheet> sheet, SheetExport exporter, int index)
         : sheet_(std::move(sheet)), export_(std::move(exporter)), index_(index)
     {
+    }
+    ~LoSheet() override
+    {
+        releaseQuietly(sheet_);
+        releaseQuietly(export_.document);
     }
 
     QString name() override
@@ -324,6 +339,9 @@ public:
         } catch (...) {
             // A document of a dead office needs no closing.
         }
+        releaseQuietly(doc_);
+        releaseQuietly(sheets_);
+        releaseQuietly(export_.document);
     }
 
     int sheetCount() override
@@ -343,15 +361,19 @@ public:
     {
         if (!doc_.is())
             return;
-        const Reference<css::util::XCloseable> closeable(doc_, UNO_QUERY);
-        doc_.clear();
-        sheets_.clear();
-        export_.document.clear();
-        struct EndFile {
-            OfficeProcess* process;
-            ~EndFile() { process->endFile(); }
-        } endFile{export_.scope->process};
+        // Whatever the close gives, the document is let go of and the file's watch ends.
+        struct Release {
+            LoDocument& document;
+            ~Release()
+            {
+                releaseQuietly(document.doc_);
+                releaseQuietly(document.sheets_);
+                releaseQuietly(document.export_.document);
+                document.export_.scope->process->endFile();
+            }
+        } release{*this};
         export_.scope->call([&] {
+            const Reference<css::util::XCloseable> closeable(doc_, UNO_QUERY);
             if (closeable.is())
                 closeable->close(true);
         });
@@ -399,11 +421,18 @@ struct LibreOfficeSuite::Impl {
             process.noteConnected();
             startFailure.clear();
         } catch (const std::exception& e) {
-            stop();
-            startFailure = QString::fromStdString(e.what());
-            retryStart.setRemainingTime(30000);
-            throw OfficeUnavailable(e.what());
+            failedToStart(QString::fromUtf8(e.what()));
+        } catch (const css::uno::Exception& e) {
+            failedToStart(QString::fromStdString(describe(e)));
         }
+    }
+
+    [[noreturn]] void failedToStart(const QString& reason)
+    {
+        stop();
+        startFailure = reason;
+        retryStart.setRemainingTime(30000);
+        throw OfficeUnavailable(reason.toStdString());
     }
 
     void connect(const Reference<css::uno::XComponentContext>& context)
@@ -443,13 +472,13 @@ struct LibreOfficeSuite::Impl {
                 // The connection drops while the office ends; that is the expected outcome.
             }
         }
-        desktop.clear();
+        releaseQuietly(desktop);
         if (bridge.is()) {
             try {
                 Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)->dispose();
             } catch (...) {
             }
-            bridge.clear();
+            releaseQuietly(bridge);
         }
         process.stop();
     }
@@ -538,10 +567,21 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
                 process.endFile();
         }
     } watch{d->process};
-    const Reference<css::lang::XComponent> component = scope->call([&] { return d->load(path); });
+    Reference<css::lang::XComponent> component;
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheet;
+    struct Release {
+        Reference<css::lang::XComponent>& component;
+        Reference<css::sheet::XSpreadsheetDocument>& spreadsheet;
+        ~Release()
+        {
+            releaseQuietly(spreadsheet);
+            releaseQuietly(component);
+        }
+    } release{component, spreadsheet};
+    component = scope->call([&] { return d->load(path); });
     if (!component.is())
         throw OfficeError(unreadableReason(path));
-    const Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
+    scope->call([&] { spreadsheet.set(component, UNO_QUERY); });
     if (!spreadsheet.is()) {
         scope->call([&] {
             if (const Reference<css::util::XCloseable> closeable(component, UNO_QUERY); closeable.is())

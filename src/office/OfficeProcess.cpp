@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -173,8 +173,8 @@ QStringList listeningPipes(pid_t group)
         QSet<QByteArray> inodes;
         const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
         for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath())
-                                                                : fd.symLinkTarget();
+            const QString target =
+                fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
             if (target.contains(QStringLiteral("socket:[")))
                 inodes.insert(target.section(QLatin1Char('['), 1).chopped(1).toLatin1());
         }
@@ -208,6 +208,13 @@ void writeChildFile(const char* path, const char* text)
 }
 
 } // namespace
+
+void killAllOffices()
+{
+    for (auto& slot : g_officeGroups)
+        if (const pid_t group = slot.load())
+            ::kill(-group, SIGKILL);
+}
 
 qint64 Bounds::defaultMemoryBound()
 {
@@ -341,7 +348,8 @@ void OfficeProcess::start()
     process->setProgram(launcher);
     process->setArguments({QStringLiteral("-env:UserInstallation=") + fileUrl(work.filePath(QStringLiteral("profile"))),
                            QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
-                           QStringLiteral("--norestore"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                           QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
+                           QStringLiteral("--nolockcheck"),
                            QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(d->pipe)});
     // Its temporary files (lock files, copies of the input) go to the private folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -7,6 +7,10 @@
 
 namespace office {
 
+// Ends every office this program runs, at once; safe inside a signal handler. The calls waiting
+// for them fail, so that a program asked to stop can stop without waiting for the current file.
+void killAllOffices();
+
 // What one file may cost the office before it is ended.
 struct Bounds {
     std::chrono::milliseconds time{60000};

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,7 +108,7 @@ TEST(Cli, ExitsZeroWhenEveryFileWasReadAndExplainsItself)
 
     const CliRun help = cli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: tabulynx-cli [--unique] SUBCOMMAND")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: tabulynx-cli [OPTION]... SUBCOMMAND")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("  cells FILE...")));
 
     const CliRun wrong = cli({QStringLiteral("cellz")});
@@ -167,6 +169,9 @@ TEST(Cli, RefusesArgumentsThatDoNotFit)
         {"between", "", "x", book},     // an empty marker
         {"cells", "--text", "a", book}, // --text belongs to sets
         {"--fast", "cells", book},      // no such option
+        {"--timeout", "0", "cells", book},
+        {"--max-memory", "lots", "cells", book},
+        {"cells", "-x.ods"}, // a name like an option needs "--" before it
     };
     for (const QStringList& args : wrong) {
         const CliRun run = cli(args);
@@ -177,6 +182,64 @@ TEST(Cli, RefusesArgumentsThatDoNotFit)
     const CliRun help = cli({QStringLiteral("block"), QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("block UPPER-LEFT BOTTOM-RIGHT SHEET FILE...")));
+}
+
+TEST(Cli, NamesFromAListAndNamesThatLookLikeOptionsOrBreakLines)
+{
+    QTemporaryDir dir;
+    const QString dash = dir.filePath(QStringLiteral("-h"));
+    const QString broken = dir.filePath(QStringLiteral("two\nlines.ods"));
+    QFile::copy(fixture(QStringLiteral("legacy.sxc")), dash);
+    QFile::copy(fixture(QStringLiteral("legacy.sxc")), dir.filePath(QStringLiteral("plain.sxc")));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(TABULYNX_CLI), {"cells", "--files-from", "-", "--null", "--", "-h"});
+    process.write(QFile::encodeName(dir.filePath(QStringLiteral("plain.sxc"))) + '\0' + QFile::encodeName(broken) +
+                  '\0');
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(300000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // "-h" is a file here, read first; then the listed names in their order.
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].contains("\"file\": \"-h\""));
+    EXPECT_TRUE(lines[3].contains("plain.sxc"));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("tabulynx-cli: " + dir.filePath("two\\nlines.ods") + ": ")) << err.toStdString();
+    EXPECT_EQ(process.exitCode(), 1);
+}
+
+TEST(Cli, AStopSignalEndsAfterTheLineBeingPrintedAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    QStringList files{"cells"};
+    for (int i = 0; i < 40; ++i) {
+        files << dir.filePath(QStringLiteral("book%1.ods").arg(i));
+        QFile::copy(QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/Quarterly Sales.ods"), files.last());
+    }
+    for (const int sig : {SIGTERM, SIGINT}) {
+        QProcess process;
+        process.start(QStringLiteral(TABULYNX_CLI), files);
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray out;
+        // Stop it in the middle of its output.
+        while (out.count('\n') < 200 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            out += process.readAllStandardOutput();
+        }
+        ::kill(pid_t(process.processId()), sig);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        out += process.readAllStandardOutput();
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << sig; // ended by the signal, as usual
+        EXPECT_TRUE(out.endsWith('\n'));
+        EXPECT_LT(out.count('\n'), 40 * 128);
+        for (const QByteArray& line : out.split('\n'))
+            if (!line.isEmpty())
+                EXPECT_TRUE(line.startsWith("{\"file\": ") && line.endsWith("\"}")) << line.constData();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
+        EXPECT_EQ(QDir::temp().entryList({QStringLiteral("tabulynx-run-%1-*").arg(process.processId())}, QDir::Dirs),
+                  QStringList{});
+    }
 }
 
 } // namespace

@@ -50,8 +50,9 @@ QString repeatBomb(const QString& path)
 {
     return writeText(path, QByteArray(kHead) + R"(<office:body><office:spreadsheet><table:table table:name="Bomb">
 <table:table-row table:number-rows-repeated="1048576"><table:table-cell office:value-type="string"
- table:number-columns-repeated="16384"><text:p>)" + QByteArray(1024, 'x') +
-                                     R"(</text:p></table:table-cell></table:table-row>
+ table:number-columns-repeated="16384"><text:p>)" +
+                               QByteArray(1024, 'x') +
+                               R"(</text:p></table:table-cell></table:table-row>
 </table:table></office:spreadsheet></office:body></office:document>)");
 }
 
@@ -82,7 +83,8 @@ TEST_F(SupervisionTest, AFileThatNeedsTooMuchMemoryFailsWithTheBoundAndTheNextFi
             document->sheet(i)->visitTexts([](const office::CellText&) {});
         ADD_FAILURE() << "the bomb was read";
     } catch (const office::OfficeError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), bomb + QStringLiteral(" needed more than 400 MB to read; the office was ended."));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  bomb + QStringLiteral(" needed more than 400 MB to read; the office was ended."));
     }
     EXPECT_LT(clock.elapsed(), 100000);
     EXPECT_FALSE(groupAlive(group));
@@ -102,7 +104,8 @@ TEST_F(SupervisionTest, AFrozenOfficeIsEndedAtTheTimeBound)
         document->sheet(0)->visitTexts([](const office::CellText&) {});
         ADD_FAILURE() << "a stopped office answered";
     } catch (const office::OfficeError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), good() + QStringLiteral(" took longer than 3 s to read; the office was ended."));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  good() + QStringLiteral(" took longer than 3 s to read; the office was ended."));
     }
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(groupAlive(group));
@@ -195,7 +198,8 @@ TEST_F(SupervisionTest, NothingReachesTheNetworkAndNoMacroRuns)
             R"x(/template.ots" xlink:title="t"/></office:meta>
 <office:scripts><office:script script:language="ooo:Basic"><ooo:libraries>
 <ooo:library-embedded ooo:name="Standard"><ooo:module ooo:name="Module1"><ooo:source-code>Sub Main
-Open ")x" + marker.toUtf8() + R"x(" For Output As #1
+Open ")x" + marker.toUtf8() +
+            R"x(" For Output As #1
 Print #1, "ran"
 Close #1
 End Sub</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>
@@ -203,13 +207,18 @@ End Sub</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></o
  xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"/></office:event-listeners>
 </office:scripts>
 <office:body><office:spreadsheet><table:table table:name="Reach"><table:table-row>
-<table:table-cell table:formula="of:=WEBSERVICE(&quot;)x" + base + R"x(/service&quot;)" office:value-type="string" office:string-value="">
+<table:table-cell table:formula="of:=WEBSERVICE(&quot;)x" +
+            base + R"x(/service&quot;)" office:value-type="string" office:string-value="">
 <text:p/></table:table-cell>
-<table:table-cell table:formula="of:=[')x" + base + R"x(/book.ods'#$Sheet1.A1]" office:value-type="float" office:value="0"><text:p>0</text:p></table:table-cell>
+<table:table-cell table:formula="of:=[')x" +
+            base +
+            R"x(/book.ods'#$Sheet1.A1]" office:value-type="float" office:value="0"><text:p>0</text:p></table:table-cell>
 <table:table-cell><draw:frame draw:name="linked" svg:width="2cm" svg:height="2cm" svg:x="0cm" svg:y="0cm">
-<draw:image xlink:href=")x" + base + R"x(/image.png" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+<draw:image xlink:href=")x" +
+            base + R"x(/image.png" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
 <draw:frame draw:name="object" svg:width="2cm" svg:height="2cm" svg:x="3cm" svg:y="0cm">
-<draw:object xlink:href=")x" + base + R"x(/object.ods" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+<draw:object xlink:href=")x" +
+            base + R"x(/object.ods" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
 <text:p>linked</text:p></table:table-cell>
 </table:table-row></table:table></office:spreadsheet></office:body></office:document>)x");
     auto document = sharedOffice().loadHidden(path);
