@@ -115,7 +115,7 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
                 addResult(p, host, {172, 174, 176, 178}, file.path, between);
             }
         }
-        p.step(190, [&] { base::required(file.document, "document").close(); });
+        p.step(190, [&] { loadedDocument(file.document, file.path).close(); });
         p.step(192, [&] { host.setPointer(Pointer::Default); });
         p.step(194, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });
     }

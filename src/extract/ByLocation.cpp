@@ -72,10 +72,10 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
 
             for (const QString& address : addresses) {
                 int sheets = 0;
-                p.assign(152, sheets, [&] { return base::required(document, "document").sheetCount(); });
+                p.assign(152, sheets, [&] { return loadedDocument(document, currentFile).sheetCount(); });
                 for (int s = 0; s < sheets; ++s) {
                     std::unique_ptr<office::Sheet> sheet;
-                    p.step(154, [&] { sheet = base::required(document, "document").sheet(s); });
+                    p.step(154, [&] { sheet = loadedDocument(document, currentFile).sheet(s); });
                     const auto read = [&] {
                         office::Sheet& named = base::required(sheet, "sheet");
                         return locationText(named.name(), address, named.rangeText(address));
@@ -98,7 +98,7 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
                         addResult(p, host, {168, 170, 172, 174}, currentFile, text);
                 }
             }
-            p.step(180, [&] { base::required(document, "document").close(); });
+            p.step(180, [&] { loadedDocument(document, currentFile).close(); });
         }
         p.step(184, [&] { host.setPointer(Pointer::Default); });
     }

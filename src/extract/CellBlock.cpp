@@ -69,9 +69,9 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
 
         // Each file starts without a block, so that a failed read never repeats another file's.
         std::vector<QString> current;
-        if (p.test(134, [&] { return SheetExists(base::required(document, "document"), host.sheetName()); })) {
+        if (p.test(134, [&] { return SheetExists(loadedDocument(document, currentFile), host.sheetName()); })) {
             p.assign(136, current, [&] {
-                return CollectCellBlock(base::required(document, "document"), host.upperLeft(), host.bottomRight(),
+                return CollectCellBlock(loadedDocument(document, currentFile), host.upperLeft(), host.bottomRight(),
                                         host.sheetName());
             });
         } else {
@@ -86,7 +86,7 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
             else if (!p.test(162, [&] { return results.containsItem(*block); }))
                 addResult(p, host, {164, 166, 168, 170}, currentFile, *block);
         }
-        p.step(172, [&] { base::required(document, "document").close(); });
+        p.step(172, [&] { loadedDocument(document, currentFile).close(); });
         p.step(174, [&] { host.setPointer(Pointer::Default); });
     }
     showMessage(p, toolkit, 178, QStringLiteral("Done."));

@@ -74,7 +74,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
             // A failed collector leaves no array: this file adds nothing.
             std::vector<QString> current;
             p.assign(n.collect, current, [&] {
-                return plan.collector(base::required(document, "document"), plan.field ? plan.field() : QString());
+                return plan.collector(loadedDocument(document, currentFile), plan.field ? plan.field() : QString());
             });
             for (const QString& candidate : current) {
                 if (n.keepTest == 0) {
@@ -85,7 +85,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
                     addResult(p, host, n.addAfterTest, currentFile, candidate);
                 }
             }
-            p.step(n.close, [&] { base::required(document, "document").close(); });
+            p.step(n.close, [&] { loadedDocument(document, currentFile).close(); });
         }
         p.step(n.pointerDefault, [&] { host.setPointer(Pointer::Default); });
         p.step(n.progressZero, [&] { host.progress().setValue(0); });

@@ -57,8 +57,15 @@ LookedAtFile lookAtFile(base::Procedure& p, ResultsHost& host, office::Suite& su
     p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
     file.document = openDocument(p, suite, {132, 134, 136}, file.path);
     // A failed read leaves no texts: the texts scanned for a file are always that file's own.
-    p.assign(138, file.texts, [&] { return CollectAllCells(base::required(file.document, "document")); });
+    p.assign(138, file.texts, [&] { return CollectAllCells(loadedDocument(file.document, file.path)); });
     return file;
+}
+
+office::Document& loadedDocument(const std::unique_ptr<office::Document>& document, const QString& file)
+{
+    if (!document)
+        throw office::OfficeError("There is no document of " + file.toStdString() + ": it could not be loaded.");
+    return *document;
 }
 
 void showMessage(base::Procedure& p, base::Toolkit& toolkit, int number, const QString& text)

@@ -41,6 +41,9 @@ struct LookedAtFile {
 // "Results - Looking at: " caption, the hourglass, the office, the load and every cell's text.
 LookedAtFile lookAtFile(base::Procedure& p, ResultsHost& host, office::Suite& suite, int row);
 
+// The document a file's load step made; when that step failed, a failure that names the file.
+office::Document& loadedDocument(const std::unique_ptr<office::Document>& document, const QString& file);
+
 // A plain message: OK only, no icon, the application title.
 void showMessage(base::Procedure& p, base::Toolkit& toolkit, int number, const QString& text);
 

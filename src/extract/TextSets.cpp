@@ -78,7 +78,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
                 }
                 p.step(180, [&] { host.setResultsEnabled(true); });
             }
-            p.step(184, [&] { base::required(file.document, "document").close(); });
+            p.step(184, [&] { loadedDocument(file.document, file.path).close(); });
             p.step(186, [&] { host.setPointer(Pointer::Default); });
         }
     }

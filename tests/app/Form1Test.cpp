@@ -230,8 +230,10 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
     const QString where = QStringLiteral("\r\nin Cellwick2021/08/31.Form1.PushButton16_Click at line %1\r\r");
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The file %1 does not exist.").arg(missing) + where.arg(144)))
         << texts[0].toStdString();
-    EXPECT_TRUE(texts[1].contains(where.arg(146)));
-    EXPECT_TRUE(texts[2].contains(where.arg(174)));
+    // The later steps say which file they lacked.
+    const QString lacking = QStringLiteral("There is no document of %1: it could not be loaded.").arg(missing);
+    EXPECT_TRUE(texts[1].startsWith(lacking + where.arg(146))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].startsWith(lacking + where.arg(174))) << texts[2].toStdString();
     EXPECT_EQ(texts[3], QStringLiteral("Done."));
     EXPECT_EQ(w.column("ListView2", 0).size(), 9); // one file's texts; the second file's are duplicates
     EXPECT_FALSE(w.form.isRunInProgress());
