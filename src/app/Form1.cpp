@@ -16,6 +16,7 @@
 #include "office/CheckOfficeInstalled.h"
 #include "results/Exports.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -120,8 +121,29 @@ void Form1::closeEvent(QCloseEvent* event)
     toolkit_.endProgram();
 }
 
+void Form1::requestStop()
+{
+    stopRequested_ = true;
+}
+
+namespace {
+// Some window of the program shows the hourglass: a run is going.
+bool runIsGoing()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return w->isVisible() && w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
+    });
+}
+} // namespace
+
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape stops a run, wherever the focus is; otherwise it keeps its usual meaning.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && runIsGoing()) {
+        requestStop();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == listView1_ &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         removeSelectedRow(*inputList_);

@@ -45,6 +45,8 @@ public:
     // Size and place as the person left the window last time; at first as large as fits the screen.
     void restoreWindowGeometry();
 
+    // Asks the run that is going, in this window or a mode dialog, to stop after its current file.
+    void requestStop();
     // The pointer, which doubles as the busy signal.
     extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }
@@ -89,6 +91,8 @@ private:
     results::Progress& progress() override { return *this; }
     void setPointer(extract::Pointer pointer) override;
     bool& runInProgress() override { return runInProgress_; }
+    bool stopRequested() const override { return stopRequested_; }
+    void clearStopRequest() override { stopRequested_ = false; }
     // Progress
     void setValue(int value) override;
     void setCaption(const QString& caption) override;
@@ -132,6 +136,7 @@ private:
 
     bool runInProgress_ = false;
     bool appClosing_ = false;
+    bool stopRequested_ = false; // Escape or the stop button during a run
 };
 
 } // namespace app

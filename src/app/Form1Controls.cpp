@@ -5,9 +5,11 @@
 
 #include "base/SettingsStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -92,6 +94,7 @@ void Form1::buildControls()
     inputList_ = std::make_unique<TreeReportList>(listView1_);
     resultsList_ = std::make_unique<TreeReportList>(listView2_);
     listView1_->installEventFilter(this);
+    qApp->installEventFilter(this); // Escape stops a run in any window of the program
     hover_->watchPlain(listView2_);
     mouse_ =
         new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
@@ -172,12 +175,24 @@ void Form1::buildControls()
     progressBar1_->setFormat(QStringLiteral("Progress Bar"));
     progressBar1_->setAlignment(Qt::AlignCenter);
 
+    // Stops a run after its current file; Escape does the same.
+    auto* stop = new QPushButton(QStringLiteral("Stop (Esc)"));
+    stop->setObjectName(QStringLiteral("StopButton"));
+    stop->setToolTip(QStringLiteral("Stop the run after the file it is reading; the results so far stay."));
+    stop->setProperty("stopsRuns", true);
+    stop->setAutoDefault(true);
+    hover_->watchButton(stop);
+    connect(stop, &QPushButton::clicked, this, &Form1::requestStop);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(progressBar1_, 1);
+    bottom->addWidget(stop);
+
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("Surface"));
     hover_->watchPlain(central);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(splitter, 1);
-    layout->addWidget(progressBar1_);
+    layout->addLayout(bottom);
     setCentralWidget(central);
     resize(1260, 760); // until it is placed as the person left it
 

@@ -65,6 +65,8 @@ public:
     bool keepDuplicates() const override { return lists_.keepDuplicates(); }
     bool showFilename() const override { return lists_.showFilename(); }
     void setPointer(extract::Pointer pointer) override { hover_.set(pointer); }
+    bool stopRequested() const override { return lists_.stopRequested(); }
+    void clearStopRequest() override { lists_.clearStopRequest(); }
 
 private:
     extract::ResultsHost& lists_;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
@@ -134,12 +135,45 @@ void QtToolkit::yield()
     sinceYield_.start();
 }
 
+namespace {
+// While a long action repaints, the only input that gets through is a request to stop it: the
+// Escape key, or a click on a control marked "stopsRuns". Other clicks and keys are dropped.
+class StopRequestsOnly : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            for (const QObject* o = watched; o; o = o->parent())
+                if (o->property("stopsRuns").toBool())
+                    return false;
+            return true;
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+} // namespace
+
 void QtToolkit::repaint()
 {
-    // Often enough that the desktop never calls the window hung; input waits until the action ends.
+    // Often enough that the desktop never calls the window hung.
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < 100)
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    StopRequestsOnly gate;
+    qApp->installEventFilter(&gate);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&gate);
     sinceRepaint_.start();
 }
 

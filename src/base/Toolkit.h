@@ -55,7 +55,8 @@ public:
     virtual void setClipboardText(const QString& text) = 0;
     // Lets pending window events run, then returns.
     virtual void yield() = 0;
-    // Lets the windows repaint while a long action holds the thread; no click or key is handled.
+    // Lets the windows repaint while a long action holds the thread; no click or key is handled
+    // but a request to stop the action (Escape, or a control marked "stopsRuns").
     virtual void repaint() = 0;
     // Opens a folder, document or web address with its associated program; fire and forget.
     virtual void openExternally(const QString& target) = 0;

@@ -91,7 +91,8 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
     rebuildLayout(p, host, {106, 108, 110, 112, 114, 116, 118, 120});
 
     const int files = fileCount(p, 122, input);
-    for (int i = 1; i <= files; ++i) {
+    host.clearStopRequest();
+    for (int i = 1; i <= files && !host.stopRequested(); ++i) {
         p.step(124, [&] { toolkit.yield(); });
         const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
         MarkerScan scan(documentText(file.texts));

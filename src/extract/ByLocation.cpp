@@ -64,7 +64,8 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
         p.assign(128, addresses, [&] { return splitAddresses(addressField()); });
 
         const int files = fileCount(p, 136, input);
-        for (int i = 1; i <= files; ++i) {
+        host.clearStopRequest();
+        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             toolkit.repaint();
             QString currentFile;
             p.assign(142, currentFile, [&] { return input.text(i - 1, 0); });

@@ -60,7 +60,8 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
     rebuildLayout(p, host, {106, 108, 110, 112, 114, 116, 118, 120});
 
     const int files = fileCount(p, 122, input);
-    for (int i = 1; i <= files; ++i) {
+    host.clearStopRequest();
+    for (int i = 1; i <= files && !host.stopRequested(); ++i) {
         toolkit.repaint();
         QString currentFile;
         p.assign(124, currentFile, [&] { return input.text(i - 1, 0); });

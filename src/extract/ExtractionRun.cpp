@@ -54,7 +54,8 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
     } else {
         rebuildLayout(p, host, n.layout);
         const int files = fileCount(p, n.loop, input);
-        for (int i = 1; i <= files; ++i) {
+        host.clearStopRequest();
+        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             p.step(n.progress, [&] {
                 const int rows = input.rowCount();
                 if (rows == 0)

@@ -19,6 +19,11 @@ public:
     virtual bool showFilename() const = 0;
     // The pointer of the running window (the main window, or the dialog that runs).
     virtual void setPointer(Pointer pointer) = 0;
+    // Whether the person has asked the run to stop (Escape, or the stop button); runs look before
+    // each file, so the current file ends first and the rows added so far stay.
+    virtual bool stopRequested() const { return false; }
+    // Forgets an earlier request: every run starts unstopped.
+    virtual void clearStopRequest() {}
 };
 
 // A main-window run also has the progress bar and the flag that keeps a second run out.

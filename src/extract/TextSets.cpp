@@ -51,7 +51,8 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
     } else {
         rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
         const int files = fileCount(p, 124, input);
-        for (int i = 1; i <= files; ++i) {
+        host.clearStopRequest();
+        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
             const QString& currentFile = file.path;
             LoweredEntries lowered;

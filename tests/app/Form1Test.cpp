@@ -576,4 +576,53 @@ TEST(SaveDialog, ANameWithoutExtensionGetsTheChosenFiltersOne)
             << c.name << " " << c.filter;
 }
 
+TEST_F(Form1Test, AStoppedRunEndsAfterItsCurrentFileAndKeepsItsRows)
+{
+    Window w(settingsFile());
+    w.form.show();
+    w.option("Check1")->setChecked(true); // keep duplicates, so every file adds its rows
+    w.addFiles({kRuns});
+    w.click("PushButton3");
+    const int perFile = w.child<QTreeWidget>("ListView2")->topLevelItemCount();
+    ASSERT_GT(perFile, 0);
+    w.click("PushButton9");
+    w.toolkit.messages.clear();
+
+    // Escape while the second of five files is read.
+    w.addFiles({kRuns, kRuns, kRuns, kRuns});
+    int filesStarted = 0;
+    QString lastCaption;
+    w.toolkit.onYield = [&] {
+        const int rows = w.child<QTreeWidget>("ListView2")->topLevelItemCount();
+        // The run reads a whole file's texts (yielding) before it adds them.
+        if (rows == perFile && filesStarted == 0) {
+            filesStarted = 2;
+            QTest::keyClick(w.child<QTreeWidget>("ListView2"), Qt::Key_Escape);
+        }
+    };
+    w.click("PushButton3");
+    w.toolkit.onYield = nullptr;
+    EXPECT_EQ(filesStarted, 2);
+    EXPECT_EQ(w.child<QTreeWidget>("ListView2")->topLevelItemCount(), 2 * perFile);
+    EXPECT_FALSE(w.form.isRunInProgress());
+    EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
+
+    // The next run starts unstopped; the stop button stops a run that only repaints.
+    w.click("PushButton9");
+    w.field("Text2")->setText(QStringLiteral("A1"));
+    int repaints = 0;
+    w.toolkit.onRepaint = [&] {
+        if (++repaints == 2)
+            w.click("StopButton");
+    };
+    w.click("PushButton8");
+    w.toolkit.onRepaint = nullptr;
+    EXPECT_EQ(repaints, 2); // one repaint per file: the second file was read, no third
+    const QStringList rows = w.column("ListView2", 0);
+    EXPECT_FALSE(rows.isEmpty());
+    w.click("PushButton9");
+    w.click("PushButton8");
+    EXPECT_GT(w.column("ListView2", 0).size(), rows.size()); // all five files again
+}
+
 } // namespace

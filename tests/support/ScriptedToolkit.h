@@ -43,7 +43,13 @@ public:
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
     void yield() override;
-    void repaint() override { ++repaints; }
+    void repaint() override
+    {
+        ++repaints;
+        if (onRepaint)
+            onRepaint();
+    }
+    std::function<void()> onRepaint; // runs inside each repaint
     void openExternally(const QString& target) override;
     void endProgram() override;
 
