@@ -44,13 +44,21 @@ void Printer::print(JsonLine line, const QString& text)
 {
     if (g_stopSignal)
         throw Interrupted{};
+    Entry entry{line.text("text", text).finish(), text};
+    if (keep_)
+        keep_(std::move(entry));
+    else
+        write(entry);
+}
+
+void Printer::write(const Entry& entry)
+{
     if (unique_) {
-        if (printed_.contains(text))
+        if (printed_.contains(entry.text))
             return;
-        printed_.insert(text);
+        printed_.insert(entry.text);
     }
-    const std::string& out = line.text("text", text).finish();
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+    if (std::fwrite(entry.line.data(), 1, entry.line.size(), stdout) != entry.line.size())
         throw OutputClosed{};
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace cli {
 
@@ -21,19 +23,30 @@ int stopSignal();
 // Makes SIGINT and SIGTERM stop the program after the record being written.
 void stopOnSignals();
 
+// One result: its finished JSON line and its text.
+struct Entry {
+    std::string line;
+    QString text;
+};
+
 // Prints results as JSON lines; with --unique a text printed before is dropped, as the window
 // drops it when duplicates are not kept. Problems that do not stop a file are kept for its report.
+// A printer that reads files beside others keeps its results, to be written in file order.
 class Printer {
 public:
-    explicit Printer(bool unique) : unique_(unique) {}
-    // Prints the line with the text as its last field; throws OutputClosed when output fails.
+    explicit Printer(bool unique, std::function<void(Entry)> keep = {}) : unique_(unique), keep_(std::move(keep)) {}
+    // Prints (or keeps) the line with the text as its last field; throws OutputClosed when output
+    // fails and Interrupted once a stop signal has come.
     void print(JsonLine line, const QString& text);
+    // Writes one result; throws OutputClosed when output fails.
+    void write(const Entry& entry);
     void problem(const QString& reason);
     // The first problem of the file since the last call, or an empty text.
     QString takeProblem();
 
 private:
     bool unique_;
+    std::function<void(Entry)> keep_;
     QSet<QString> printed_;
     QString problem_;
 };

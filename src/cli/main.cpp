@@ -4,9 +4,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -53,6 +58,8 @@ const char* const kUsage =
     "                           quarter of this machine's memory); likewise\n"
     "  --files-from FILE        read the FILEs to read from FILE, one per line ('-': standard input)\n"
     "  --null                   the names in --files-from end with NUL instead (find -print0)\n"
+    "  --jobs N                 read N files at once, each with an office of its own (default:\n"
+    "                           this machine's cores); the output stays in file order\n"
     "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
     "  --                       everything after it is a FILE, even when it begins with '-'\n"
     "\n"
@@ -142,6 +149,146 @@ private:
     qsizetype total_;
 };
 
+// What reading one file gave.
+struct Outcome {
+    QString problem;          // why the file was not (fully) read
+    QString unavailable;      // why no file can be read: the office cannot start
+    bool interrupted = false; // a stop signal came
+    bool outputClosed = false;
+};
+
+Outcome readFile(office::LibreOfficeSuite& suite, const cli::ModeCall& call, const QString& file, cli::Printer& out)
+{
+    Outcome outcome;
+    try {
+        const auto document = suite.loadHidden(file);
+        call.mode(*document, file, out);
+        document->close();
+        outcome.problem = out.takeProblem();
+    } catch (const cli::OutputClosed&) {
+        outcome.outputClosed = true;
+    } catch (const cli::Interrupted&) {
+        outcome.interrupted = true;
+    } catch (const office::OfficeUnavailable& e) {
+        outcome.unavailable = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        out.takeProblem();
+        outcome.problem = QString::fromUtf8(e.what());
+    } catch (...) {
+        out.takeProblem();
+        outcome.problem = QStringLiteral("an unexpected failure without a description");
+    }
+    // A file cut short by the stop has no fault of its own to report.
+    if (cli::stopSignal())
+        outcome.interrupted = true;
+    return outcome;
+}
+
+// Reads the files with several offices at once, each in a thread of its own. Results are handed
+// over in file order: the file whose turn it is streams; a file read ahead keeps its results until
+// its turn, and waits once it holds more than a bounded amount, so memory stays bounded.
+class ParallelReader {
+public:
+    ParallelReader(const QStringList& files, const cli::ModeCall& call, const office::Bounds& bounds, int jobs)
+        : files_(files), slots_(size_t(files.size()))
+    {
+        for (int j = 0; j < jobs; ++j) {
+            threads_.emplace_back(QThread::create([this, &call, bounds] { work(call, bounds); }));
+            threads_.back()->start();
+        }
+    }
+    ~ParallelReader()
+    {
+        quit();
+        for (auto& thread : threads_)
+            thread->wait();
+    }
+    // Writes the file's results as they come, then returns how it ended.
+    Outcome drain(qsizetype index, cli::Printer& out)
+    {
+        Slot& slot = slots_[size_t(index)];
+        std::unique_lock lock(mutex_);
+        head_ = index;
+        changed_.notify_all();
+        for (;;) {
+            changed_.wait(lock, [&] { return !slot.entries.empty() || slot.done; });
+            std::deque<cli::Entry> ready;
+            ready.swap(slot.entries);
+            slot.bytes = 0;
+            const bool done = slot.done;
+            lock.unlock();
+            try {
+                for (const cli::Entry& entry : ready)
+                    out.write(entry);
+            } catch (const cli::OutputClosed&) {
+                Outcome closed;
+                closed.outputClosed = true;
+                return closed;
+            }
+            lock.lock();
+            if (done && slot.entries.empty())
+                return std::move(slot.outcome);
+        }
+    }
+    void quit()
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr size_t kReadAheadBytes = 32 << 20;
+
+    struct Slot {
+        std::deque<cli::Entry> entries;
+        size_t bytes = 0;
+        bool done = false;
+        Outcome outcome;
+    };
+
+    void work(const cli::ModeCall& call, const office::Bounds& bounds)
+    {
+        office::LibreOfficeSuite suite;
+        suite.setBounds(bounds);
+        for (;;) {
+            const qsizetype i = next_++;
+            if (i >= files_.size())
+                break;
+            Slot& slot = slots_[size_t(i)];
+            Outcome outcome;
+            if (quit_) {
+                outcome.interrupted = true;
+            } else {
+                cli::Printer out(false, [&](cli::Entry entry) {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return head_ == i || slot.bytes < kReadAheadBytes || quit_; });
+                    if (quit_)
+                        throw cli::Interrupted{};
+                    slot.bytes += entry.line.size();
+                    slot.entries.push_back(std::move(entry));
+                    changed_.notify_all();
+                });
+                outcome = readFile(suite, call, files_[i], out);
+            }
+            std::lock_guard lock(mutex_);
+            slot.outcome = std::move(outcome);
+            slot.done = true;
+            changed_.notify_all();
+        }
+        suite.shutdown();
+    }
+
+    const QStringList& files_;
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<qsizetype> next_{0};
+    qsizetype head_ = 0;
+    std::atomic<bool> quit_{false};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +298,7 @@ int main(int argc, char** argv)
     bool quiet = false;
     bool nulSeparated = false;
     office::Bounds bounds;
+    int jobs = 0; // as many as the machine has cores
     QStringList setTexts;
     QStringList listSources;
     QStringList positional;
@@ -192,6 +340,11 @@ int main(int argc, char** argv)
             if (!ok || seconds <= 0)
                 return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
             bounds.time = std::chrono::milliseconds(qint64(seconds * 1000));
+        } else if (arg == QStringLiteral("--jobs")) {
+            bool ok = false;
+            jobs = value(given) ? given.toInt(&ok) : 0;
+            if (!ok || jobs < 1 || jobs > 64)
+                return usageError(QStringLiteral("--jobs needs a number from 1 to 64"));
         } else if (arg == QStringLiteral("--max-memory")) {
             const qint64 bytes = value(given) ? parseSize(given) : 0;
             if (bytes <= 0)
@@ -221,45 +374,46 @@ int main(int argc, char** argv)
         }
 
     cli::stopOnSignals();
-    office::LibreOfficeSuite suite;
+    if (jobs == 0)
+        jobs = std::max(1, QThread::idealThreadCount());
+    jobs = int(std::min<qsizetype>(jobs, std::max<qsizetype>(1, positional.size())));
+    office::LibreOfficeSuite suite; // the one office of a run with one job
     suite.setBounds(bounds);
+    std::unique_ptr<ParallelReader> parallel;
+    if (jobs > 1)
+        parallel = std::make_unique<ParallelReader>(positional, call, bounds, jobs);
     cli::Printer out(unique && call.dropsDuplicates);
     Progress progress(!quiet && ::isatty(STDERR_FILENO), positional.size());
     bool allRead = true;
     for (qsizetype index = 0; index < positional.size() && !cli::stopSignal(); ++index) {
         const QString& file = positional[index];
         progress.show(index, file);
-        QString problem;
-        try {
-            const auto document = suite.loadHidden(file);
-            call.mode(*document, file, out);
-            document->close();
-            problem = out.takeProblem();
-        } catch (const cli::OutputClosed&) {
+        const Outcome outcome = parallel ? parallel->drain(index, out) : readFile(suite, call, file, out);
+        if (outcome.outputClosed) {
+            if (parallel)
+                parallel->quit();
             return 1;
-        } catch (const cli::Interrupted&) {
-            break;
-        } catch (const office::OfficeUnavailable& e) {
+        }
+        if (!outcome.unavailable.isEmpty()) {
             // No file can be read: say so once.
             progress.clear();
             std::fflush(stdout);
-            std::fprintf(stderr, "tabulynx-cli: %s\n", oneLine(QString::fromUtf8(e.what())).constData());
+            std::fprintf(stderr, "tabulynx-cli: %s\n", oneLine(outcome.unavailable).constData());
+            if (parallel)
+                parallel->quit();
             return 1;
-        } catch (const std::exception& e) {
-            out.takeProblem();
-            problem = QString::fromUtf8(e.what());
-        } catch (...) {
-            out.takeProblem();
-            problem = QStringLiteral("an unexpected failure without a description");
         }
-        if (cli::stopSignal())
-            break; // the file was cut short by the stop, not by a fault of its own
-        if (!problem.isEmpty()) {
+        if (outcome.interrupted)
+            break;
+        if (!outcome.problem.isEmpty()) {
             allRead = false;
             progress.clear();
-            report(file, problem);
+            report(file, outcome.problem);
         }
     }
+    if (parallel)
+        parallel->quit();
+    parallel.reset();
     progress.clear();
     const bool flushed = std::fflush(stdout) == 0;
     if (const int sig = cli::stopSignal()) {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 
 #include <csignal>
 
@@ -240,6 +241,62 @@ TEST(Cli, AStopSignalEndsAfterTheLineBeingPrintedAndLeavesNothing)
         EXPECT_EQ(QDir::temp().entryList({QStringLiteral("tabulynx-run-%1-*").arg(process.processId())}, QDir::Dirs),
                   QStringList{});
     }
+}
+
+// Whether a spreadsheet holds a function that the office recalculates at every load.
+bool hasVolatileFunctions(const QString& file)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import re,sys,zipfile\np=sys.argv[1]\n"
+                        "d=open(p,'rb').read() if p.endswith('.fods') else zipfile.ZipFile(p).read('content.xml')\n"
+                        "sys.exit(0 if re.search(rb'(RAND|RANDBETWEEN|NOW|TODAY)\\(',d,re.I) else 1)"),
+         file});
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
+// The same bytes on both streams, whether one office reads the files or two; only a cell whose
+// formula the office recalculates at every load (RAND, NOW, ...) may show another value.
+void expectSameWithTwoJobs(const QStringList& files)
+{
+    const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files);
+    const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files);
+    EXPECT_EQ(one.status, two.status);
+    EXPECT_EQ(one.err, two.err);
+    EXPECT_FALSE(one.out.isEmpty());
+    const QStringList a = one.out.split('\n');
+    const QStringList b = two.out.split('\n');
+    ASSERT_EQ(a.size(), b.size());
+    QSet<QString> recalculated;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) {
+            const qsizetype text = a[i].indexOf(QStringLiteral("\"text\": "));
+            ASSERT_EQ(a[i].left(text), b[i].left(text)) << "line " << i; // the same cell, in the same place
+            recalculated << QJsonDocument::fromJson(a[i].toUtf8()).object().value("file").toString();
+        }
+    for (const QString& file : recalculated)
+        EXPECT_TRUE(hasVolatileFunctions(file)) << file.toStdString();
+}
+
+TEST(Cli, TwoJobsPrintWhatOneJobPrints)
+{
+    QStringList files;
+    for (const QString& name : QDir(QStringLiteral(TABULYNX_SOURCE_DIR "/Samples")).entryList({"*.ods"}, QDir::Files))
+        files << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/") + name;
+    files << fixture("cells.ods") << fixture("no such file.ods") << fixture("legacy.sxc") << fixture("runs.ods");
+    expectSameWithTwoJobs(files);
+}
+
+TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
+{
+    QStringList files;
+    for (const CorpusFile& file : corpusFiles())
+        files << file.path;
+    if (files.isEmpty())
+        GTEST_SKIP() << "the shared corpus is not here";
+    expectSameWithTwoJobs(files);
 }
 
 } // namespace

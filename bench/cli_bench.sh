@@ -1,0 +1,75 @@
+#!/bin/sh
+# Times tabulynx-cli cells with one office and with two, in the same run: over 100 small files and
+# over the shared corpus (when it is there), checks that both give the same output byte for byte,
+# and reports the peak memory of the program and of the largest office process, and the cost of
+# an office start with its network sandbox.
+# Run by hand: bench/cli_bench.sh [BUILD_DIR]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+cli=$build/src/tabulynx-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+mkdir "$work/small"
+i=0
+while [ $i -lt 100 ]; do
+    cp "$root/tests/fixtures/cells.ods" "$work/small/book$i.ods"
+    i=$((i + 1))
+done
+
+# The largest resident sizes that tabulynx-cli itself and any one office process reached while
+# the command ran, in MB.
+peaks() {
+    own=0
+    office=0
+    # Until the command has ended (a finished child stays a zombie until it is waited for).
+    while ps -p "$1" -o stat= 2>/dev/null | grep -qv Z; do
+        for rss in $(ps -C tabulynx-cli -o rss= 2>/dev/null); do
+            [ "$rss" -gt "$own" ] && own=$rss
+        done
+        for rss in $(ps -C soffice.bin -o rss= 2>/dev/null); do
+            [ "$rss" -gt "$office" ] && office=$rss
+        done
+        sleep 0.1
+    done
+    echo "program peak $((own / 1024)) MB, largest office $((office / 1024)) MB"
+}
+
+run() { # label jobs files...
+    label=$1
+    jobs=$2
+    shift 2
+    /usr/bin/time -f "%e" -o "$work/time" "$cli" --jobs "$jobs" --quiet cells "$@" >"$work/$label.$jobs.out" 2>"$work/$label.$jobs.err" &
+    pid=$!
+    memory=$(peaks $pid)
+    wait $pid || true
+    echo "$label --jobs $jobs: $(tail -1 "$work/time") s, $memory, $(wc -l <"$work/$label.$jobs.out") lines"
+}
+
+compare() {
+    if cmp -s "$work/$1.1.out" "$work/$1.2.out" && cmp -s "$work/$1.1.err" "$work/$1.2.err"; then
+        echo "$1: --jobs 2 output identical to --jobs 1"
+    else
+        echo "$1: OUTPUTS DIFFER"
+        diff "$work/$1.1.err" "$work/$1.2.err" | head -20
+    fi
+}
+
+run small 1 "$work"/small/*.ods
+run small 2 "$work"/small/*.ods
+compare small
+
+corpus="$root/../shared/corpus"
+if [ -d "$corpus" ]; then
+    run corpus 1 "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods
+    run corpus 2 "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods
+    compare corpus
+fi
+
+# An office start, sandbox included: a run of one empty-bodied file, five times.
+start=$(date +%s.%N)
+for n in 1 2 3 4 5; do "$cli" --jobs 1 --quiet cells "$root/tests/fixtures/runs.ods" >/dev/null; done
+end=$(date +%s.%N)
+echo "start, load one small file, end: $(echo "($end - $start) / 5" | bc -l | cut -c1-5) s each"
