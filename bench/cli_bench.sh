@@ -52,7 +52,10 @@ compare() {
     if cmp -s "$work/$1.1.out" "$work/$1.2.out" && cmp -s "$work/$1.1.err" "$work/$1.2.err"; then
         echo "$1: --jobs 2 output identical to --jobs 1"
     else
-        echo "$1: OUTPUTS DIFFER"
+        # Cells of functions that the office recalculates at every load (RAND, NOW) differ
+        # between any two runs; name the files for a look.
+        echo "$1: $(diff "$work/$1.1.out" "$work/$1.2.out" | grep -c '^<') lines differ, in:" \
+            "$(diff "$work/$1.1.out" "$work/$1.2.out" | grep '^<' | sed 's/^< {"file": "\([^"]*\)".*/\1/' | sort -u | tr '\n' ' ')"
         diff "$work/$1.1.err" "$work/$1.2.err" | head -20
     fi
 }
