@@ -261,8 +261,10 @@ bool hasVolatileFunctions(const QString& file)
 // formula the office recalculates at every load (RAND, NOW, ...) may show another value.
 void expectSameWithTwoJobs(const QStringList& files)
 {
-    const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files);
-    const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files);
+    // Bounds that a busy test machine cannot reach on the corpus's largest sheet.
+    const QStringList options{"--timeout", "600", "--jobs"};
+    const CliRun one = cli(options + QStringList{"1", "cells"} + files);
+    const CliRun two = cli(options + QStringList{"2", "cells"} + files);
     EXPECT_EQ(one.status, two.status);
     EXPECT_EQ(one.err, two.err);
     EXPECT_FALSE(one.out.isEmpty());

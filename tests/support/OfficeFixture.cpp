@@ -18,8 +18,12 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Office
 
 office::LibreOfficeSuite& sharedOffice()
 {
-    if (!g_office)
+    if (!g_office) {
         g_office = std::make_unique<office::LibreOfficeSuite>();
+        // Some tests read large sheets cell by cell, the slow way, on a machine busy with other
+        // tests: more than a person's run would ever need of one file.
+        g_office->setBounds({std::chrono::minutes(10), office::Bounds::defaultMemoryBound()});
+    }
     return *g_office;
 }
 
