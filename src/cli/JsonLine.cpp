@@ -13,6 +13,7 @@ void JsonLine::key(const char* name)
 
 JsonLine& JsonLine::text(const char* name, const QString& value)
 {
+    fields_.emplace_back(name, value);
     key(name);
     line_ += '"';
     for (const char ch : value.toStdString()) {
@@ -49,6 +50,7 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
 
 JsonLine& JsonLine::number(const char* name, long long value)
 {
+    fields_.emplace_back(name, QString::number(value));
     key(name);
     line_ += std::to_string(value);
     return *this;

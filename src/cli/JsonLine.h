@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cli {
 
@@ -13,10 +15,13 @@ public:
     JsonLine& number(const char* key, long long value);
     // The object, closed and ended by a line feed.
     const std::string& finish();
+    // The fields as plain texts, numbers written out, in the order they were added.
+    const std::vector<std::pair<const char*, QString>>& fields() const { return fields_; }
 
 private:
     void key(const char* name);
     std::string line_;
+    std::vector<std::pair<const char*, QString>> fields_;
 };
 
 } // namespace cli

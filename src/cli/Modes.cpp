@@ -44,11 +44,46 @@ void Printer::print(JsonLine line, const QString& text)
 {
     if (g_stopSignal)
         throw Interrupted{};
-    Entry entry{line.text("text", text).finish(), text};
+    line.text("text", text);
+    Entry entry{render(line), text};
     if (keep_)
         keep_(std::move(entry));
     else
         write(entry);
+}
+
+std::string separatedLine(const QStringList& values, char separator)
+{
+    std::string line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += separator;
+        const std::string value = values[i].toStdString();
+        if (value.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) {
+            line += value;
+            continue;
+        }
+        line += '"';
+        for (const char c : value)
+            line += c == '"' ? std::string("\"\"") : std::string(1, c);
+        line += '"';
+    }
+    return line + '\n';
+}
+
+std::string Printer::render(JsonLine& line) const
+{
+    if (format_ == Format::Jsonl)
+        return line.finish();
+    QStringList values;
+    for (const QString& column : columns_) {
+        QString value;
+        for (const auto& [name, text] : line.fields())
+            if (column == QLatin1String(name))
+                value = text;
+        values << value;
+    }
+    return separatedLine(values, format_ == Format::Csv ? ',' : '\t');
 }
 
 void Printer::write(const Entry& entry)
@@ -189,6 +224,14 @@ Mode textSets(const QStringList& entries)
     };
 }
 
+QStringList columns(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}
+
 } // namespace
 
 bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason)
@@ -226,20 +269,21 @@ bool makeMode(const QString& name, QStringList& args, const QStringList& setText
         return false;
     }
 
+    const QStringList cell = columns({"file", "sheet", "row", "column", "text"});
     if (name == QStringLiteral("cells"))
-        call = {cellsWhere([](const QString&) { return true; }), false};
+        call = {cellsWhere([](const QString&) { return true; }), false, cell};
     else if (name == QStringLiteral("containing"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true};
+        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true, cell};
     else if (name == QStringLiteral("without"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true};
+        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true, cell};
     else if (name == QStringLiteral("location"))
-        call = {byLocation(p[0]), true};
+        call = {byLocation(p[0]), true, columns({"file", "sheet", "address", "text"})};
     else if (name == QStringLiteral("block"))
-        call = {cellBlock(p[0], p[1], p[2]), true};
+        call = {cellBlock(p[0], p[1], p[2]), true, columns({"file", "sheet", "range", "text"})};
     else if (name == QStringLiteral("between"))
-        call = {between(p[0], p[1]), true};
+        call = {between(p[0], p[1]), true, cell};
     else
-        call = {textSets(setTexts), true};
+        call = {textSets(setTexts), true, columns({"file", "sheet", "row", "column", "set", "text"})};
     return true;
 }
 

@@ -23,7 +23,13 @@ int stopSignal();
 // Makes SIGINT and SIGTERM stop the program after the record being written.
 void stopOnSignals();
 
-// One result: its finished JSON line and its text.
+// How results are written: JSON Lines, or comma- or tab-separated values with a header row.
+enum class Format { Jsonl, Csv, Tsv };
+
+// A separated-values record of the given columns (quoted where a value needs it), ended by a line feed.
+std::string separatedLine(const QStringList& values, char separator);
+
+// One result: its finished line and its text.
 struct Entry {
     std::string line;
     QString text;
@@ -35,6 +41,12 @@ struct Entry {
 class Printer {
 public:
     explicit Printer(bool unique, std::function<void(Entry)> keep = {}) : unique_(unique), keep_(std::move(keep)) {}
+    // Separated values give each result the named columns, in that order.
+    void setFormat(Format format, const QStringList& columns)
+    {
+        format_ = format;
+        columns_ = columns;
+    }
     // Prints (or keeps) the line with the text as its last field; throws OutputClosed when output
     // fails and Interrupted once a stop signal has come.
     void print(JsonLine line, const QString& text);
@@ -45,7 +57,11 @@ public:
     QString takeProblem();
 
 private:
+    std::string render(JsonLine& line) const;
+
     bool unique_;
+    Format format_ = Format::Jsonl;
+    QStringList columns_;
     std::function<void(Entry)> keep_;
     QSet<QString> printed_;
     QString problem_;
@@ -57,6 +73,7 @@ using Mode = std::function<void(office::Document& document, const QString& file,
 struct ModeCall {
     Mode mode;
     bool dropsDuplicates; // whether --unique means anything for the mode
+    QStringList columns;  // the fields of its results, for separated values
 };
 
 // The mode a subcommand names, with its leading arguments taken from args; false with a reason

@@ -58,6 +58,9 @@ const char* const kUsage =
     "                           quarter of this machine's memory); likewise\n"
     "  --files-from FILE        read the FILEs to read from FILE, one per line ('-': standard input)\n"
     "  --null                   the names in --files-from end with NUL instead (find -print0)\n"
+    "  --format jsonl|csv|tsv   JSON Lines (the default), or comma- or tab-separated values with a\n"
+    "                           header row; a value holding the separator, a quote or a line break\n"
+    "                           is quoted, its quotes doubled\n"
     "  --jobs N                 read N files at once, each with an office of its own (default:\n"
     "                           this machine's cores); the output stays in file order\n"
     "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
@@ -189,8 +192,9 @@ Outcome readFile(office::LibreOfficeSuite& suite, const cli::ModeCall& call, con
 // its turn, and waits once it holds more than a bounded amount, so memory stays bounded.
 class ParallelReader {
 public:
-    ParallelReader(const QStringList& files, const cli::ModeCall& call, const office::Bounds& bounds, int jobs)
-        : files_(files), slots_(size_t(files.size()))
+    ParallelReader(const QStringList& files, const cli::ModeCall& call, const office::Bounds& bounds, int jobs,
+                   cli::Format format)
+        : files_(files), format_(format), slots_(size_t(files.size()))
     {
         for (int j = 0; j < jobs; ++j) {
             threads_.emplace_back(QThread::create([this, &call, bounds] { work(call, bounds); }));
@@ -269,6 +273,7 @@ private:
                     slot.entries.push_back(std::move(entry));
                     changed_.notify_all();
                 });
+                out.setFormat(format_, call.columns);
                 outcome = readFile(suite, call, files_[i], out);
             }
             std::lock_guard lock(mutex_);
@@ -280,6 +285,7 @@ private:
     }
 
     const QStringList& files_;
+    cli::Format format_;
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<QThread>> threads_;
     std::mutex mutex_;
@@ -299,6 +305,7 @@ int main(int argc, char** argv)
     bool nulSeparated = false;
     office::Bounds bounds;
     int jobs = 0; // as many as the machine has cores
+    cli::Format format = cli::Format::Jsonl;
     QStringList setTexts;
     QStringList listSources;
     QStringList positional;
@@ -340,6 +347,16 @@ int main(int argc, char** argv)
             if (!ok || seconds <= 0)
                 return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
             bounds.time = std::chrono::milliseconds(qint64(seconds * 1000));
+        } else if (arg == QStringLiteral("--format")) {
+            value(given);
+            if (given == QStringLiteral("jsonl"))
+                format = cli::Format::Jsonl;
+            else if (given == QStringLiteral("csv"))
+                format = cli::Format::Csv;
+            else if (given == QStringLiteral("tsv"))
+                format = cli::Format::Tsv;
+            else
+                return usageError(QStringLiteral("--format is jsonl, csv or tsv"));
         } else if (arg == QStringLiteral("--jobs")) {
             bool ok = false;
             jobs = value(given) ? given.toInt(&ok) : 0;
@@ -381,8 +398,13 @@ int main(int argc, char** argv)
     suite.setBounds(bounds);
     std::unique_ptr<ParallelReader> parallel;
     if (jobs > 1)
-        parallel = std::make_unique<ParallelReader>(positional, call, bounds, jobs);
+        parallel = std::make_unique<ParallelReader>(positional, call, bounds, jobs, format);
     cli::Printer out(unique && call.dropsDuplicates);
+    out.setFormat(format, call.columns);
+    if (format != cli::Format::Jsonl) {
+        const std::string header = cli::separatedLine(call.columns, format == cli::Format::Csv ? ',' : '\t');
+        std::fwrite(header.data(), 1, header.size(), stdout);
+    }
     Progress progress(!quiet && ::isatty(STDERR_FILENO), positional.size());
     bool allRead = true;
     for (qsizetype index = 0; index < positional.size() && !cli::stopSignal(); ++index) {

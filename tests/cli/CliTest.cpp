@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -299,6 +300,32 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
     if (files.isEmpty())
         GTEST_SKIP() << "the shared corpus is not here";
     expectSameWithTwoJobs(files);
+}
+
+TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
+{
+    const QStringList files{fixture("cells.ods"), fixture("runs.ods")};
+    const QStringList json = texts(cli(QStringList{"sets", "--text", "e", "--text", "t"} + files));
+    ASSERT_FALSE(json.isEmpty());
+    for (const char* format : {"csv", "tsv"}) {
+        const CliRun run = cli(QStringList{"--format", format, "sets", "--text", "e", "--text", "t"} + files);
+        EXPECT_EQ(run.status, 0);
+        // A standard reader gets the header and every text back, line breaks and quotes included.
+        QProcess python;
+        python.start("python3", {"-c",
+                                 "import csv,json,sys\n"
+                                 "rows=list(csv.reader(sys.stdin, delimiter=sys.argv[1]))\n"
+                                 "print(json.dumps(rows))",
+                                 QString::fromLatin1(format) == "csv" ? "," : "\t"});
+        python.write(run.out.toUtf8());
+        python.closeWriteChannel();
+        ASSERT_TRUE(python.waitForFinished(30000));
+        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        ASSERT_EQ(rows.size(), json.size() + 1) << format;
+        EXPECT_EQ(rows[0].toArray().toVariantList(), QVariantList({"file", "sheet", "row", "column", "set", "text"}));
+        for (qsizetype i = 0; i < json.size(); ++i)
+            EXPECT_EQ(rows[i + 1].toArray().last().toString(), json[i]) << format << " row " << i;
+    }
 }
 
 } // namespace
