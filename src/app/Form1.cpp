@@ -4,6 +4,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Form4.h"
+#include "RunReport.h"
 #include "base/Paths.h"
 #include "base/Procedure.h"
 #include "base/SettingsStore.h"
@@ -124,6 +125,12 @@ void Form1::closeEvent(QCloseEvent* event)
 void Form1::requestStop()
 {
     stopRequested_ = true;
+}
+
+void Form1::showRunReport()
+{
+    RunReport report(runLog_, this);
+    report.exec();
 }
 
 namespace {

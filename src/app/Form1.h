@@ -3,6 +3,7 @@
 #include "TreeReportList.h"
 #include "WindowSetup.h"
 #include "extract/ExtractionRun.h"
+#include "extract/RunLog.h"
 
 #include <QMainWindow>
 
@@ -47,6 +48,8 @@ public:
 
     // Asks the run that is going, in this window or a mode dialog, to stop after its current file.
     void requestStop();
+    // Shows what the last run did with each file.
+    void showRunReport();
     // The pointer, which doubles as the busy signal.
     extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }
@@ -93,6 +96,7 @@ private:
     bool& runInProgress() override { return runInProgress_; }
     bool stopRequested() const override { return stopRequested_; }
     void clearStopRequest() override { stopRequested_ = false; }
+    extract::RunLog* runLog() override { return &runLog_; }
     // Progress
     void setValue(int value) override;
     void setCaption(const QString& caption) override;
@@ -137,6 +141,7 @@ private:
     bool runInProgress_ = false;
     bool appClosing_ = false;
     bool stopRequested_ = false; // Escape or the stop button during a run
+    extract::RunLog runLog_;     // what the last run did with each file
 };
 
 } // namespace app

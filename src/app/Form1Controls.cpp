@@ -183,9 +183,16 @@ void Form1::buildControls()
     stop->setAutoDefault(true);
     hover_->watchButton(stop);
     connect(stop, &QPushButton::clicked, this, &Form1::requestStop);
+    auto* report = new QPushButton(QStringLiteral("Last Run..."));
+    report->setObjectName(QStringLiteral("RunReportButton"));
+    report->setToolTip(QStringLiteral("Which files the last run read, which failed and why, and how long each took."));
+    report->setAutoDefault(true);
+    hover_->watchButton(report);
+    connect(report, &QPushButton::clicked, this, &Form1::showRunReport);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(progressBar1_, 1);
     bottom->addWidget(stop);
+    bottom->addWidget(report);
 
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("Surface"));

@@ -67,6 +67,7 @@ public:
     void setPointer(extract::Pointer pointer) override { hover_.set(pointer); }
     bool stopRequested() const override { return lists_.stopRequested(); }
     void clearStopRequest() override { lists_.clearStopRequest(); }
+    extract::RunLog* runLog() override { return lists_.runLog(); }
 
 private:
     extract::ResultsHost& lists_;

@@ -16,7 +16,10 @@ QString describeFailure(const std::exception_ptr& failure)
 void Procedure::report(int number, const std::exception_ptr& failure)
 {
     ++failures_;
-    reportError(toolkit_, describeFailure(failure), location_, number);
+    const QString description = describeFailure(failure);
+    if (observer_)
+        observer_(number, description);
+    reportError(toolkit_, description, location_, number);
 }
 
 } // namespace base

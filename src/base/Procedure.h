@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -51,6 +52,8 @@ public:
     }
 
     int failures() const { return failures_; }
+    // Hears of every failure (its number and description) before it is shown.
+    void setObserver(std::function<void(int, const QString&)> observer) { observer_ = std::move(observer); }
     const QString& location() const { return location_; }
 
 private:
@@ -59,6 +62,7 @@ private:
     Toolkit& toolkit_;
     QString location_;
     int failures_ = 0;
+    std::function<void(int, const QString&)> observer_;
 };
 
 // The description a failure carries: what() for standard exceptions.

@@ -1,5 +1,6 @@
 #include "Between.h"
 
+#include "RunLog.h"
 #include "RunSteps.h"
 #include "base/Paths.h"
 
@@ -91,7 +92,7 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
     rebuildLayout(p, host, {106, 108, 110, 112, 114, 116, 118, 120});
 
     const int files = fileCount(p, 122, input);
-    host.clearStopRequest();
+    beginFiles(host);
     for (int i = 1; i <= files && !host.stopRequested(); ++i) {
         p.step(124, [&] { toolkit.yield(); });
         const LookedAtFile file = lookAtFile(p, host, suite, i - 1);

@@ -1,5 +1,6 @@
 #include "ByLocation.h"
 
+#include "RunLog.h"
 #include "RunSteps.h"
 
 namespace extract {
@@ -64,11 +65,12 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
         p.assign(128, addresses, [&] { return splitAddresses(addressField()); });
 
         const int files = fileCount(p, 136, input);
-        host.clearStopRequest();
+        beginFiles(host);
         for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             toolkit.repaint();
             QString currentFile;
             p.assign(142, currentFile, [&] { return input.text(i - 1, 0); });
+            const FileReport report(p, host, currentFile);
             const std::unique_ptr<office::Document> document = openDocument(p, suite, {144, 146, 148}, currentFile);
 
             for (const QString& address : addresses) {

@@ -1,5 +1,6 @@
 #include "CellBlock.h"
 
+#include "RunLog.h"
 #include "RunSteps.h"
 
 namespace extract {
@@ -60,11 +61,12 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
     rebuildLayout(p, host, {106, 108, 110, 112, 114, 116, 118, 120});
 
     const int files = fileCount(p, 122, input);
-    host.clearStopRequest();
+    beginFiles(host);
     for (int i = 1; i <= files && !host.stopRequested(); ++i) {
         toolkit.repaint();
         QString currentFile;
         p.assign(124, currentFile, [&] { return input.text(i - 1, 0); });
+        const FileReport report(p, host, currentFile);
         p.step(126, [&] { host.setPointer(Pointer::Hourglass); });
         const std::unique_ptr<office::Document> document = openDocument(p, suite, {128, 130, 132}, currentFile);
 

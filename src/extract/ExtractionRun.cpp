@@ -54,7 +54,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
     } else {
         rebuildLayout(p, host, n.layout);
         const int files = fileCount(p, n.loop, input);
-        host.clearStopRequest();
+        beginFiles(host);
         for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             p.step(n.progress, [&] {
                 const int rows = input.rowCount();
@@ -65,6 +65,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
             // A vanished row must not leave the previous file in place, or its results would come twice.
             QString currentFile;
             p.assign(n.currentFile, currentFile, [&] { return input.text(i - 1, 0); });
+            const FileReport report(p, host, currentFile);
             p.step(n.caption, [&] {
                 host.progress().setCaption(QStringLiteral("Processing: ") + base::GetFileName(currentFile));
             });

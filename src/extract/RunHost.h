@@ -5,6 +5,8 @@
 
 namespace extract {
 
+class RunLog;
+
 // A window's mouse pointer, which doubles as the busy signal.
 enum class Pointer { Default = 0, Hourglass = 11, Custom = 99 };
 
@@ -24,6 +26,8 @@ public:
     virtual bool stopRequested() const { return false; }
     // Forgets an earlier request: every run starts unstopped.
     virtual void clearStopRequest() {}
+    // Where the runs write down what became of each file; none by default.
+    virtual RunLog* runLog() { return nullptr; }
 };
 
 // A main-window run also has the progress bar and the flag that keeps a second run out.

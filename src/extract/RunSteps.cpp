@@ -53,6 +53,7 @@ LookedAtFile lookAtFile(base::Procedure& p, ResultsHost& host, office::Suite& su
     LookedAtFile file;
     results::ReportList& results = host.resultsList();
     p.assign(126, file.path, [&] { return host.inputList().text(row, 0); });
+    file.report = std::make_unique<FileReport>(p, host, file.path);
     p.step(128, [&] { results.setColumnCaption(0, QStringLiteral("Results - Looking at: ") + file.path); });
     p.step(130, [&] { host.setPointer(Pointer::Hourglass); });
     file.document = openDocument(p, suite, {132, 134, 136}, file.path);

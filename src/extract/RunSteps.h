@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunHost.h"
+#include "RunLog.h"
 #include "base/Procedure.h"
 #include "office/Office.h"
 
@@ -33,7 +34,8 @@ std::unique_ptr<office::Document> openDocument(base::Procedure& p, office::Suite
 
 // What a dialog run that reads every cell has of one file.
 struct LookedAtFile {
-    QString path; // empty when the input row has gone
+    QString path;                       // empty when the input row has gone
+    std::unique_ptr<FileReport> report; // what became of the file, until the file is done with
     std::unique_ptr<office::Document> document;
     std::vector<QString> texts;
 };

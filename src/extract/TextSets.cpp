@@ -1,5 +1,6 @@
 #include "TextSets.h"
 
+#include "RunLog.h"
 #include "RunSteps.h"
 #include "base/Paths.h"
 
@@ -51,7 +52,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
     } else {
         rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
         const int files = fileCount(p, 124, input);
-        host.clearStopRequest();
+        beginFiles(host);
         for (int i = 1; i <= files && !host.stopRequested(); ++i) {
             const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
             const QString& currentFile = file.path;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -237,6 +238,24 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
     EXPECT_EQ(texts[3], QStringLiteral("Done."));
     EXPECT_EQ(w.column("ListView2", 0).size(), 9); // one file's texts; the second file's are duplicates
     EXPECT_FALSE(w.form.isRunInProgress());
+
+    // Afterwards the person can see what became of each file, without the boxes.
+    w.withDialog("RunReportButton", "RunReport", [&](QDialog& report) {
+        auto* files = report.findChild<QTreeWidget*>(QStringLiteral("Files"));
+        ASSERT_NE(files, nullptr);
+        ASSERT_EQ(files->topLevelItemCount(), 3);
+        const QStringList results{files->topLevelItem(0)->text(1), files->topLevelItem(1)->text(1),
+                                  files->topLevelItem(2)->text(1)};
+        EXPECT_EQ(results, (QStringList{"read", "failed", "read"}));
+        EXPECT_EQ(files->topLevelItem(1)->text(0), missing);
+        EXPECT_TRUE(files->topLevelItem(1)->text(3).startsWith(QStringLiteral("The file %1 does not exist. / There is "
+                                                                              "no document of ")
+                                                                   .arg(missing)))
+            << files->topLevelItem(1)->text(3).toStdString();
+        EXPECT_GT(files->topLevelItem(0)->text(2).toDouble(), 0.0);
+        EXPECT_EQ(report.findChild<QLabel*>(QStringLiteral("Summary"))->text().left(29),
+                  QStringLiteral("3 file(s): 2 read, 1 failed, "));
+    });
 }
 
 TEST_F(Form1Test, RowsRemovedDuringARunAreReportedAndAddNothing)

@@ -1,0 +1,34 @@
+#include "RunLog.h"
+
+#include "RunHost.h"
+
+namespace extract {
+
+FileReport::FileReport(base::Procedure& p, ResultsHost& host, const QString& path) : p_(p), log_(host.runLog())
+{
+    clock_.start();
+    if (!log_)
+        return;
+    log_->begin(path);
+    index_ = log_->records().size() - 1;
+    RunLog* log = log_;
+    const size_t index = index_;
+    p_.setObserver([log, index](int, const QString& description) { log->record(index).failures << description; });
+}
+
+FileReport::~FileReport()
+{
+    if (!log_)
+        return;
+    p_.setObserver({});
+    log_->record(index_).seconds = clock_.nsecsElapsed() / 1e9;
+}
+
+void beginFiles(ResultsHost& host)
+{
+    host.clearStopRequest();
+    if (RunLog* log = host.runLog())
+        log->clear();
+}
+
+} // namespace extract

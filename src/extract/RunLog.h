@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/Procedure.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <vector>
+
+namespace extract {
+
+class ResultsHost;
+
+// What the last run did with each file: read or not, why not, and how long it took, so that a
+// person can look at it afterwards instead of counting error boxes.
+struct FileRecord {
+    QString path;
+    QStringList failures; // the descriptions of the steps that failed for the file, in order
+    double seconds = 0;
+};
+
+class RunLog {
+public:
+    void clear() { records_.clear(); }
+    const std::vector<FileRecord>& records() const { return records_; }
+    FileRecord& record(size_t index) { return records_.at(index); }
+    FileRecord& begin(const QString& path)
+    {
+        records_.push_back({path, {}, 0});
+        return records_.back();
+    }
+
+private:
+    std::vector<FileRecord> records_;
+};
+
+// From its construction to its end, every failed step of the run is written down for one file,
+// and the time is taken.
+class FileReport {
+public:
+    FileReport(base::Procedure& p, ResultsHost& host, const QString& path);
+    ~FileReport();
+    FileReport(const FileReport&) = delete;
+    FileReport& operator=(const FileReport&) = delete;
+
+private:
+    base::Procedure& p_;
+    RunLog* log_;
+    size_t index_ = 0;
+    QElapsedTimer clock_;
+};
+
+// The start of a run's files: no stop asked for, an empty log.
+void beginFiles(ResultsHost& host);
+
+} // namespace extract
