@@ -56,10 +56,18 @@ QString repeatBomb(const QString& path)
 </table:table></office:spreadsheet></office:body></office:document>)");
 }
 
-// Whether the office of a group still runs (an ended launcher may wait to be reaped).
+// Whether the office of a group still runs a few seconds on (an office killed with gigabytes in
+// use takes a moment to go; an ended launcher may wait to be reaped).
 bool groupAlive(qint64 group)
 {
-    return !officePids(group).empty();
+    QElapsedTimer clock;
+    clock.start();
+    while (!officePids(group).empty()) {
+        if (clock.elapsed() > 5000)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 class SupervisionTest : public ::testing::Test {
