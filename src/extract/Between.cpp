@@ -93,7 +93,7 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
 
     const int files = fileCount(p, 122, input);
     beginFiles(host);
-    for (int i = 1; i <= files && !host.stopRequested(); ++i) {
+    for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
         p.step(124, [&] { toolkit.yield(); });
         const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
         MarkerScan scan(documentText(file.texts));

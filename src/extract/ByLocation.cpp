@@ -66,7 +66,7 @@ void runByLocation(RunHost& host, base::Toolkit& toolkit, office::Suite& suite,
 
         const int files = fileCount(p, 136, input);
         beginFiles(host);
-        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
+        for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
             toolkit.repaint();
             QString currentFile;
             p.assign(142, currentFile, [&] { return input.text(i - 1, 0); });

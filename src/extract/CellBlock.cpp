@@ -62,7 +62,7 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
 
     const int files = fileCount(p, 122, input);
     beginFiles(host);
-    for (int i = 1; i <= files && !host.stopRequested(); ++i) {
+    for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
         toolkit.repaint();
         QString currentFile;
         p.assign(124, currentFile, [&] { return input.text(i - 1, 0); });

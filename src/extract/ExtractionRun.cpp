@@ -55,7 +55,7 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
         rebuildLayout(p, host, n.layout);
         const int files = fileCount(p, n.loop, input);
         beginFiles(host);
-        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
+        for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
             p.step(n.progress, [&] {
                 const int rows = input.rowCount();
                 if (rows == 0)

@@ -24,6 +24,11 @@ FileReport::~FileReport()
     log_->record(index_).seconds = clock_.nsecsElapsed() / 1e9;
 }
 
+bool moreFiles(const ResultsHost& host, const office::Suite& suite)
+{
+    return !host.stopRequested() && !suite.unavailable();
+}
+
 void beginFiles(ResultsHost& host)
 {
     host.clearStopRequest();

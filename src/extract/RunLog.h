@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Procedure.h"
+#include "office/Office.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -52,5 +53,8 @@ private:
 
 // The start of a run's files: no stop asked for, an empty log.
 void beginFiles(ResultsHost& host);
+// Whether a run goes on to its next file: not when the person asked it to stop, nor when the
+// office could not be started (that is said once, for the file that found it out).
+bool moreFiles(const ResultsHost& host, const office::Suite& suite);
 
 } // namespace extract

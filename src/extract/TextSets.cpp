@@ -53,7 +53,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
         rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
         const int files = fileCount(p, 124, input);
         beginFiles(host);
-        for (int i = 1; i <= files && !host.stopRequested(); ++i) {
+        for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
             const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
             const QString& currentFile = file.path;
             LoweredEntries lowered;

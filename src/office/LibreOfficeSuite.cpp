@@ -510,6 +510,11 @@ QString LibreOfficeSuite::defaultProgramDir()
     return configured.isEmpty() ? QStringLiteral(LIBREOFFICE_PROGRAM_DIR) : configured;
 }
 
+bool LibreOfficeSuite::unavailable() const
+{
+    return !d->startFailure.isEmpty() && !d->retryStart.hasExpired();
+}
+
 void LibreOfficeSuite::setBounds(const Bounds& bounds)
 {
     d->bounds = bounds;

@@ -24,6 +24,7 @@ public:
     void setBounds(const Bounds& bounds);
 
     bool isReachable() override;
+    bool unavailable() const override;
     std::unique_ptr<Document> loadHidden(const QString& path) override;
 
     // Ends the office process (politely, then by force); the next load starts a new one.

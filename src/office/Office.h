@@ -70,6 +70,8 @@ public:
     virtual bool isReachable() = 0;
     // Loads a local file hidden and read-only, without macros or link updates.
     virtual std::unique_ptr<Document> loadHidden(const QString& path) = 0;
+    // True when the suite just failed to start: no further file of a run can be read.
+    virtual bool unavailable() const { return false; }
 };
 
 // The sheet's used area as the last row and column index (zero-based).

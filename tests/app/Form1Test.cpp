@@ -644,4 +644,25 @@ TEST_F(Form1Test, AStoppedRunEndsAfterItsCurrentFileAndKeepsItsRows)
     EXPECT_GT(w.column("ListView2", 0).size(), rows.size()); // all five files again
 }
 
+TEST_F(Form1Test, AnOfficeThatCannotStartIsReportedForOneFileAndEndsTheRun)
+{
+    ScriptedToolkit toolkit;
+    base::SettingsStore settings(settingsFile());
+    office::LibreOfficeSuite missing(dir.filePath(QStringLiteral("no-office")));
+    app::Form1 form(toolkit, settings, missing);
+    for (const QString& path : {kRuns, kCells, kRuns}) {
+        toolkit.fileDialogAnswers.push_back([path](const base::FileDialogRequest&) { return path; });
+        form.PushButton1_Click();
+    }
+    form.PushButton3_Click();
+    const QStringList texts = toolkit.messageTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QStringLiteral("Done."));
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("The office suite cannot be reached.")))
+        << texts.first().toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(kCells)) << text.toStdString(); // the second file was not tried
+    EXPECT_FALSE(form.isRunInProgress());
+}
+
 } // namespace
