@@ -176,18 +176,12 @@ void Form1::buildControls()
     progressBar1_->setAlignment(Qt::AlignCenter);
 
     // Stops a run after its current file; Escape does the same.
-    auto* stop = new QPushButton(QStringLiteral("Stop (Esc)"));
-    stop->setObjectName(QStringLiteral("StopButton"));
+    QPushButton* stop = button("StopButton", QStringLiteral("Stop (Esc)"));
     stop->setToolTip(QStringLiteral("Stop the run after the file it is reading; the results so far stay."));
     stop->setProperty("stopsRuns", true);
-    stop->setAutoDefault(true);
-    hover_->watchButton(stop);
     connect(stop, &QPushButton::clicked, this, &Form1::requestStop);
-    auto* report = new QPushButton(QStringLiteral("Last Run..."));
-    report->setObjectName(QStringLiteral("RunReportButton"));
+    QPushButton* report = button("RunReportButton", QStringLiteral("Last Run..."));
     report->setToolTip(QStringLiteral("Which files the last run read, which failed and why, and how long each took."));
-    report->setAutoDefault(true);
-    hover_->watchButton(report);
     connect(report, &QPushButton::clicked, this, &Form1::showRunReport);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(progressBar1_, 1);

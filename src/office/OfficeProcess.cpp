@@ -130,26 +130,27 @@ void sweepLeftovers()
     }
 }
 
-// Resident memory of every process in a group, from /proc.
+// The /proc folders of the processes in a group.
+QStringList groupProcesses(pid_t group)
+{
+    QStringList folders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (isPid && ::getpgid(pid) == group)
+            folders << proc.filePath(entry);
+    }
+    return folders;
+}
+
+// Resident memory of every process in a group.
 qint64 groupMemory(pid_t group)
 {
     static const long page = ::sysconf(_SC_PAGESIZE);
     qint64 total = 0;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the name in parentheses: state, ppid, pgrp.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 3 || fields[2].toInt() != group)
-            continue;
-        QFile statm(proc.filePath(entry + QStringLiteral("/statm")));
+    for (const QString& folder : groupProcesses(group)) {
+        QFile statm(folder + QStringLiteral("/statm"));
         if (statm.open(QIODevice::ReadOnly)) {
             const QList<QByteArray> pages = statm.readAll().split(' ');
             if (pages.size() > 1)
@@ -164,21 +165,15 @@ qint64 groupMemory(pid_t group)
 QStringList listeningPipes(pid_t group)
 {
     QStringList pipes;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid || ::getpgid(entry.toInt()) != group)
-            continue;
+    for (const QString& folder : groupProcesses(group)) {
         QSet<QByteArray> inodes;
-        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target =
-                fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
+        const QDir fds(folder + QStringLiteral("/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
             if (target.contains(QStringLiteral("socket:[")))
                 inodes.insert(target.section(QLatin1Char('['), 1).chopped(1).toLatin1());
         }
-        QFile sockets(proc.filePath(entry + QStringLiteral("/net/unix")));
+        QFile sockets(folder + QStringLiteral("/net/unix"));
         if (!sockets.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& line : sockets.readAll().split('\n')) {
