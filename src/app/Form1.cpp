@@ -159,6 +159,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool Form1::showsFailureBoxes() const
+{
+    return failureBoxes_->isChecked();
+}
+
 bool Form1::keepDuplicates() const
 {
     return check1_->isChecked();

@@ -97,6 +97,7 @@ private:
     bool stopRequested() const override { return stopRequested_; }
     void clearStopRequest() override { stopRequested_ = false; }
     extract::RunLog* runLog() override { return &runLog_; }
+    bool showsFailureBoxes() const override;
     // Progress
     void setValue(int value) override;
     void setCaption(const QString& caption) override;
@@ -129,6 +130,8 @@ private:
     QGroupBox* frame2_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QCheckBox* check14_ = nullptr;
+    QCheckBox* failureBoxes_ = nullptr;
+    QPushButton* runReportButton_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     std::unique_ptr<TreeReportList> inputList_;
     std::unique_ptr<TreeReportList> resultsList_;

@@ -144,8 +144,13 @@ void Form1::buildControls()
     check1_->setObjectName(QStringLiteral("Check1"));
     check14_ = new QCheckBox(QStringLiteral("Show filename next to results"));
     check14_->setObjectName(QStringLiteral("Check14"));
+    failureBoxes_ = new QCheckBox(QStringLiteral("Show an error box for each failure"));
+    failureBoxes_->setObjectName(QStringLiteral("FailureBoxes"));
+    failureBoxes_->setToolTip(
+        QStringLiteral("When off, a run goes on without stopping at failures; \"Last Run...\" lists them."));
     options->addWidget(check1_);
     options->addWidget(check14_);
+    options->addWidget(failureBoxes_);
     modesLayout->addWidget(frame2_, row++, 0, 1, 2);
     modesLayout->setRowStretch(row, 1);
 
@@ -180,7 +185,7 @@ void Form1::buildControls()
     stop->setToolTip(QStringLiteral("Stop the run after the file it is reading; the results so far stay."));
     stop->setProperty("stopsRuns", true);
     connect(stop, &QPushButton::clicked, this, &Form1::requestStop);
-    QPushButton* report = button("RunReportButton", QStringLiteral("Last Run..."));
+    QPushButton* report = runReportButton_ = button("RunReportButton", QStringLiteral("Last Run..."));
     report->setToolTip(QStringLiteral("Which files the last run read, which failed and why, and how long each took."));
     connect(report, &QPushButton::clicked, this, &Form1::showRunReport);
     auto* bottom = new QHBoxLayout;
@@ -220,6 +225,16 @@ void Form1::buildControls()
         {{text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}});
     connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) != QStringLiteral("0"));
+    connect(failureBoxes_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.write(QStringLiteral("Failure Boxes"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    // The report's button tells of failures without being pressed.
+    runLog_.onChange([this] {
+        const int failed = runLog_.failedFiles();
+        runReportButton_->setText(failed == 0 ? QStringLiteral("Last Run...")
+                                              : QStringLiteral("Last Run (%1 failed)...").arg(failed));
     });
 
     connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this] { removeSelectedRow(*inputList_); });

@@ -68,6 +68,7 @@ public:
     bool stopRequested() const override { return lists_.stopRequested(); }
     void clearStopRequest() override { lists_.clearStopRequest(); }
     extract::RunLog* runLog() override { return lists_.runLog(); }
+    bool showsFailureBoxes() const override { return lists_.showsFailureBoxes(); }
 
 private:
     extract::ResultsHost& lists_;

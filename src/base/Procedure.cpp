@@ -17,8 +17,8 @@ void Procedure::report(int number, const std::exception_ptr& failure)
 {
     ++failures_;
     const QString description = describeFailure(failure);
-    if (observer_)
-        observer_(number, description);
+    if (observer_ && !observer_(number, description))
+        return;
     reportError(toolkit_, description, location_, number);
 }
 

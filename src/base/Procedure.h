@@ -52,8 +52,9 @@ public:
     }
 
     int failures() const { return failures_; }
-    // Hears of every failure (its number and description) before it is shown.
-    void setObserver(std::function<void(int, const QString&)> observer) { observer_ = std::move(observer); }
+    // Hears of every failure (its number and description) before it is shown; the box is shown
+    // only when the observer answers true.
+    void setObserver(std::function<bool(int, const QString&)> observer) { observer_ = std::move(observer); }
     const QString& location() const { return location_; }
 
 private:
@@ -62,7 +63,7 @@ private:
     Toolkit& toolkit_;
     QString location_;
     int failures_ = 0;
-    std::function<void(int, const QString&)> observer_;
+    std::function<bool(int, const QString&)> observer_;
 };
 
 // The description a failure carries: what() for standard exceptions.

@@ -28,6 +28,9 @@ public:
     virtual void clearStopRequest() {}
     // Where the runs write down what became of each file; none by default.
     virtual RunLog* runLog() { return nullptr; }
+    // Whether a file's failures are shown in error boxes as they happen; when not, they are only
+    // written down in the run log.
+    virtual bool showsFailureBoxes() const { return true; }
 };
 
 // A main-window run also has the progress bar and the flag that keeps a second run out.

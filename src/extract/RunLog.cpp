@@ -13,7 +13,11 @@ FileReport::FileReport(base::Procedure& p, ResultsHost& host, const QString& pat
     index_ = log_->records().size() - 1;
     RunLog* log = log_;
     const size_t index = index_;
-    p_.setObserver([log, index](int, const QString& description) { log->record(index).failures << description; });
+    const bool boxes = host.showsFailureBoxes();
+    p_.setObserver([log, index, boxes](int, const QString& description) {
+        log->record(index).failures << description;
+        return boxes;
+    });
 }
 
 FileReport::~FileReport()
@@ -22,6 +26,7 @@ FileReport::~FileReport()
         return;
     p_.setObserver({});
     log_->record(index_).seconds = clock_.nsecsElapsed() / 1e9;
+    log_->noteChanged();
 }
 
 bool moreFiles(const ResultsHost& host, const office::Suite& suite)

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace extract {
@@ -22,7 +24,24 @@ struct FileRecord {
 
 class RunLog {
 public:
-    void clear() { records_.clear(); }
+    void clear()
+    {
+        records_.clear();
+        if (changed_)
+            changed_();
+    }
+    // Hears of every file written down in full, and of every clearing.
+    void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
+    void noteChanged()
+    {
+        if (changed_)
+            changed_();
+    }
+    // How many files had at least one failure.
+    int failedFiles() const
+    {
+        return int(std::count_if(records_.begin(), records_.end(), [](const FileRecord& r) { return !r.failures.isEmpty(); }));
+    }
     const std::vector<FileRecord>& records() const { return records_; }
     FileRecord& record(size_t index) { return records_.at(index); }
     FileRecord& begin(const QString& path)
@@ -33,6 +52,7 @@ public:
 
 private:
     std::vector<FileRecord> records_;
+    std::function<void()> changed_;
 };
 
 // From its construction to its end, every failed step of the run is written down for one file,

@@ -258,6 +258,32 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
     });
 }
 
+TEST_F(Form1Test, WithoutFailureBoxesARunOnlyWritesFailuresDown)
+{
+    const QString missing = dir.filePath(QStringLiteral("gone.ods"));
+    {
+        Window w(settingsFile());
+        auto* boxes = w.form.findChild<QCheckBox*>(QStringLiteral("FailureBoxes"));
+        ASSERT_NE(boxes, nullptr);
+        EXPECT_TRUE(boxes->isChecked()); // the boxes come as always unless the person says otherwise
+        boxes->setChecked(false);
+        w.field("Text6")->setText(QStringLiteral("zzz"));
+        w.addFiles({missing, kRuns, missing});
+        w.click("PushButton16");
+        EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
+        EXPECT_EQ(w.column("ListView2", 0).size(), 9);
+        auto* report = w.form.findChild<QPushButton*>(QStringLiteral("RunReportButton"));
+        EXPECT_EQ(report->text(), QStringLiteral("Last Run (2 failed)..."));
+        // A run with no failure says so too.
+        w.click("PushButton7");
+        w.addFiles({kRuns});
+        w.click("PushButton16");
+        EXPECT_EQ(report->text(), QStringLiteral("Last Run..."));
+    }
+    Window again(settingsFile());
+    EXPECT_FALSE(again.form.findChild<QCheckBox*>(QStringLiteral("FailureBoxes"))->isChecked());
+}
+
 TEST_F(Form1Test, RowsRemovedDuringARunAreReportedAndAddNothing)
 {
     Window w(settingsFile());

@@ -8,7 +8,7 @@
 
 namespace {
 
-void fail(const char* why)
+[[noreturn]] void fail(const char* why)
 {
     throw std::runtime_error(why);
 }
