@@ -1,5 +1,7 @@
 #include "JsonLine.h"
 
+#include "base/Paths.h"
+
 #include <cstdio>
 
 namespace cli {
@@ -16,36 +18,47 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
     fields_.emplace_back(name, value);
     key(name);
     line_ += '"';
-    for (const char ch : value.toStdString()) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            line_ += "\\\"";
-            break;
-        case '\\':
-            line_ += "\\\\";
-            break;
-        case '\n':
-            line_ += "\\n";
-            break;
-        case '\r':
-            line_ += "\\r";
-            break;
-        case '\t':
-            line_ += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                line_ += escaped;
-            } else {
-                line_ += ch;
+    base::splitRawBytes(
+        value,
+        [&](QStringView stretch) {
+            for (const char ch : stretch.toUtf8()) {
+                const auto c = static_cast<unsigned char>(ch);
+                switch (c) {
+                case '"':
+                    line_ += "\\\"";
+                    break;
+                case '\\':
+                    line_ += "\\\\";
+                    break;
+                case '\n':
+                    line_ += "\\n";
+                    break;
+                case '\r':
+                    line_ += "\\r";
+                    break;
+                case '\t':
+                    line_ += "\\t";
+                    break;
+                default:
+                    if (c < 0x20)
+                        escape(c);
+                    else
+                        line_ += ch;
+                }
             }
-        }
-    }
+        },
+        // The bytes of a name that is not UTF-8, as \udc80..\udcff: Python, for one, reads
+        // them back into the very bytes (os.fsencode).
+        [&](int byte) { escape(0xDC00 + byte); });
     line_ += '"';
     return *this;
+}
+
+void JsonLine::escape(int unit)
+{
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", unit);
+    line_ += escaped;
 }
 
 JsonLine& JsonLine::number(const char* name, long long value)

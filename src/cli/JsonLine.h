@@ -20,6 +20,7 @@ public:
 
 private:
     void key(const char* name);
+    void escape(int unit);
     std::string line_;
     std::vector<std::pair<const char*, QString>> fields_;
 };

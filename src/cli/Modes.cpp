@@ -58,7 +58,11 @@ std::string separatedLine(const QStringList& values, char separator)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += separator;
-        const std::string value = values[i].toStdString();
+        // Text files cannot hold the raw bytes of a name that is not UTF-8: each shows as U+FFFD.
+        std::string value;
+        base::splitRawBytes(
+            values[i], [&](QStringView text) { value += text.toUtf8().toStdString(); },
+            [&](int) { value += "\xEF\xBF\xBD"; });
         if (value.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) {
             line += value;
             continue;

@@ -1,4 +1,5 @@
 #include "Modes.h"
+#include "base/Paths.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QCoreApplication>
@@ -79,16 +80,22 @@ int usageError(const QString& reason)
 QByteArray oneLine(const QString& text)
 {
     QByteArray out;
-    for (const char c : text.toUtf8()) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (static_cast<unsigned char>(c) < 32 || c == 127)
-            out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
-        else
-            out += c;
-    }
+    auto hex = [&](int byte) { out += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0'); };
+    base::splitRawBytes(
+        text,
+        [&](QStringView stretch) {
+            for (const char c : stretch.toUtf8()) {
+                if (c == '\n')
+                    out += "\\n";
+                else if (c == '\r')
+                    out += "\\r";
+                else if (static_cast<unsigned char>(c) < 32 || c == 127)
+                    hex(static_cast<unsigned char>(c));
+                else
+                    out += c;
+            }
+        },
+        hex); // a byte of a name that is not UTF-8
     return out;
 }
 
@@ -124,7 +131,7 @@ bool readFileList(const QString& source, bool nulSeparated, QStringList& files)
         return false;
     for (const QByteArray& name : in.readAll().split(nulSeparated ? '\0' : '\n'))
         if (!name.isEmpty())
-            files << QFile::decodeName(nulSeparated ? name : (name.endsWith('\r') ? name.chopped(1) : name));
+            files << base::decodePath(nulSeparated ? name : (name.endsWith('\r') ? name.chopped(1) : name));
     return true;
 }
 
@@ -176,7 +183,7 @@ Outcome readFile(office::LibreOfficeSuite& suite, const cli::ModeCall& call, con
         outcome.unavailable = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         out.takeProblem();
-        outcome.problem = QString::fromUtf8(e.what());
+        outcome.problem = base::decodePath(e.what());
     } catch (...) {
         out.takeProblem();
         outcome.problem = QStringLiteral("an unexpected failure without a description");
@@ -299,6 +306,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Arguments are taken as given: a file's name need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << base::decodePath(QByteArray(argv[i]));
     QCoreApplication application(argc, argv);
     bool unique = false;
     bool quiet = false;
@@ -309,7 +320,6 @@ int main(int argc, char** argv)
     QStringList setTexts;
     QStringList listSources;
     QStringList positional;
-    const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         auto value = [&](QString& into) {

@@ -1,15 +1,18 @@
 #include "Office.h"
 
+#include "base/Paths.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace office {
 
 QString fileUrl(const QString& path)
 {
     // Percent-encode everything but unreserved characters and the separator, so that names
-    // holding '#', '%', '?', blanks or any letters reach the office unchanged.
-    const QByteArray bytes = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toUtf8();
+    // holding '#', '%', '?', blanks, any letters or bytes that are not UTF-8 reach the office unchanged.
+    // (String work only: QFileInfo would lose such bytes.)
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QByteArray bytes = base::encodePath(QDir::cleanPath(absolute));
     QString url = QStringLiteral("file://");
     static const char hex[] = "0123456789ABCDEF";
     for (const char ch : bytes) {

@@ -1,5 +1,7 @@
 #include "PackageCheck.h"
 
+#include "base/Paths.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -80,8 +82,8 @@ QByteArray zipEntry(QFile& file, const QByteArray& wanted)
 
 QString packageProblem(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!base::openForReading(file, path))
         return {};
     const QByteArray head = file.read(4);
     if (head != QByteArray("PK\x03\x04", 4))

@@ -211,6 +211,42 @@ TEST(Cli, NamesFromAListAndNamesThatLookLikeOptionsOrBreakLines)
     EXPECT_EQ(process.exitCode(), 1);
 }
 
+TEST(Cli, NamesThatAreNotUtf8AreReadAndNamedBackByteForByte)
+{
+    // Python passes and reads names as bytes; the program must keep them.
+    QTemporaryDir dir;
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import json, os, shutil, subprocess, sys
+cli, fixture, folder = sys.argv[1:4]
+d = os.fsencode(folder)
+given = d + b'/caf\xe9.sxc'             # Latin-1, on the command line
+listed = d + b'/\xff\xfe list.sxc'      # never UTF-8, from a NUL-separated list
+missing = d + b'/gone\xe9\nx.sxc'
+for name in (given, listed):
+    shutil.copy(fixture, name)
+run = subprocess.run([os.fsencode(cli), b'cells', b'--jobs', b'1', b'--files-from', b'-', b'--null', b'--', given, missing],
+                     input=listed + b'\0', capture_output=True)
+files = []
+for line in run.stdout.decode().splitlines():
+    name = os.fsencode(json.loads(line)['file'])
+    if name not in files:
+        files.append(name)
+for name in (given, listed):
+    os.remove(name)
+print(json.dumps({'status': run.returncode, 'same': files == [given, listed],
+                  'err': run.stderr.decode('utf-8', 'replace')}))
+)", QStringLiteral(TABULYNX_CLI), fixture("legacy.sxc"), dir.path()});
+    ASSERT_TRUE(python.waitForFinished(300000));
+    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    ASSERT_FALSE(result.isEmpty()) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(result["same"].toBool()); // both files read, and named with their own bytes
+    EXPECT_EQ(result["status"].toInt(), 1);
+    // The missing one is reported on one line, its odd bytes written out.
+    EXPECT_EQ(result["err"].toString(),
+              "tabulynx-cli: " + dir.path() + "/gone\\xe9\\nx.sxc: The file " + dir.path() + "/gone\\xe9\\nx.sxc does not exist.\n");
+}
+
 TEST(Cli, AStopSignalEndsAfterTheLineBeingPrintedAndLeavesNothing)
 {
     QTemporaryDir dir;
@@ -235,9 +271,11 @@ TEST(Cli, AStopSignalEndsAfterTheLineBeingPrintedAndLeavesNothing)
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << sig; // ended by the signal, as usual
         EXPECT_TRUE(out.endsWith('\n'));
         EXPECT_LT(out.count('\n'), 40 * 128);
-        for (const QByteArray& line : out.split('\n'))
-            if (!line.isEmpty())
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty()) {
                 EXPECT_TRUE(line.startsWith("{\"file\": ") && line.endsWith("\"}")) << line.constData();
+            }
+        }
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
         EXPECT_EQ(QDir::temp().entryList({QStringLiteral("tabulynx-run-%1-*").arg(process.processId())}, QDir::Dirs),
                   QStringList{});

@@ -1,3 +1,4 @@
+#include "base/Paths.h"
 #include "office/Office.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ TEST(FileUrl, EncodesEverythingButPlainCharacters)
         {QStringLiteral("/d/Zürich €.ods"), QStringLiteral("file:///d/Z%C3%BCrich%20%E2%82%AC.ods")},
         {QStringLiteral("/d/x/../y/./b-c_d~e.ods"), QStringLiteral("file:///d/y/b-c_d~e.ods")},
         {QStringLiteral("/d/semi;colon+plus.ods"), QStringLiteral("file:///d/semi%3Bcolon%2Bplus.ods")},
+        {base::decodePath("/d/caf\xe9.ods"), QStringLiteral("file:///d/caf%E9.ods")},
     };
     for (const auto& [path, url] : cases)
         EXPECT_EQ(office::fileUrl(path), url) << path.toStdString();
