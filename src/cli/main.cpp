@@ -59,9 +59,11 @@ const char* const kUsage =
     "                           quarter of this machine's memory); likewise\n"
     "  --files-from FILE        read the FILEs to read from FILE, one per line ('-': standard input)\n"
     "  --null                   the names in --files-from end with NUL instead (find -print0)\n"
-    "  --format jsonl|csv|tsv   JSON Lines (the default), or comma- or tab-separated values with a\n"
-    "                           header row; a value holding the separator, a quote or a line break\n"
-    "                           is quoted, its quotes doubled\n"
+    "  --format jsonl|csv|tsv|text\n"
+    "                           JSON Lines (the default), or comma- or tab-separated values with a\n"
+    "                           header row (a value holding the separator, a quote or a line break\n"
+    "                           is quoted, its quotes doubled), or the window's aligned text export\n"
+    "                           (Source Filename, Extraction Results), printed once all is read\n"
     "  --jobs N                 read N files at once, each with an office of its own (default:\n"
     "                           this machine's cores); the output stays in file order\n"
     "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
@@ -365,8 +367,10 @@ int main(int argc, char** argv)
                 format = cli::Format::Csv;
             else if (given == QStringLiteral("tsv"))
                 format = cli::Format::Tsv;
+            else if (given == QStringLiteral("text"))
+                format = cli::Format::Text;
             else
-                return usageError(QStringLiteral("--format is jsonl, csv or tsv"));
+                return usageError(QStringLiteral("--format is jsonl, csv, tsv or text"));
         } else if (arg == QStringLiteral("--jobs")) {
             bool ok = false;
             jobs = value(given) ? given.toInt(&ok) : 0;
@@ -411,9 +415,13 @@ int main(int argc, char** argv)
         parallel = std::make_unique<ParallelReader>(positional, call, bounds, jobs, format);
     cli::Printer out(unique && call.dropsDuplicates);
     out.setFormat(format, call.columns);
-    if (format != cli::Format::Jsonl) {
-        const std::string header = cli::separatedLine(call.columns, format == cli::Format::Csv ? ',' : '\t');
-        std::fwrite(header.data(), 1, header.size(), stdout);
+    try {
+        out.begin();
+    } catch (const cli::OutputClosed&) {
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabulynx-cli: %s\n", e.what());
+        return 1;
     }
     Progress progress(!quiet && ::isatty(STDERR_FILENO), positional.size());
     bool allRead = true;
@@ -447,7 +455,7 @@ int main(int argc, char** argv)
         parallel->quit();
     parallel.reset();
     progress.clear();
-    const bool flushed = std::fflush(stdout) == 0;
+    const bool flushed = out.end() && std::fflush(stdout) == 0;
     if (const int sig = cli::stopSignal()) {
         // Ended as a stopped program ends, once the office is gone and its files with it.
         suite.shutdown();

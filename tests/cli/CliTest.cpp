@@ -1,5 +1,7 @@
 #include "Fods.h"
 #include "OfficeFixture.h"
+#include "ScriptedToolkit.h"
+#include "results/Exports.h"
 
 #include <QTemporaryDir>
 
@@ -363,6 +365,37 @@ TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
         EXPECT_EQ(rows[0].toArray().toVariantList(), QVariantList({"file", "sheet", "row", "column", "set", "text"}));
         for (qsizetype i = 0; i < json.size(); ++i)
             EXPECT_EQ(rows[i + 1].toArray().last().toString(), json[i]) << format << " row " << i;
+    }
+}
+
+TEST(Cli, AlignedTextIsTheWindowsTextExport)
+{
+    // The same rows through the window's own export, as a results list with the file beside each.
+    const QStringList files{fixture("cells.ods"), fixture("runs.ods")};
+    const CliRun json = cli(QStringList{"cells"} + files);
+    ASSERT_EQ(json.status, 0);
+    results::MemoryReportList list;
+    list.addColumn("Source Filename", 3000);
+    list.addColumn("Extraction Results", 4400);
+    for (const QString& line : json.out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        list.addRow(object["file"].toString());
+        list.addSubItem(list.rowCount() - 1, object["text"].toString());
+    }
+    ASSERT_GT(list.rowCount(), 3);
+    QTemporaryDir dir;
+    ScriptedToolkit toolkit;
+    results::SaveListviewProperlySpaced(list, dir.filePath("window.txt"), nullptr, toolkit);
+    QFile window(dir.filePath("window.txt"));
+    ASSERT_TRUE(window.open(QIODevice::ReadOnly));
+
+    for (const char* jobs : {"1", "2"}) {
+        QProcess process;
+        process.start(QStringLiteral(TABULYNX_CLI), QStringList{"--format", "text", "--jobs", jobs, "cells"} + files);
+        ASSERT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardOutput(), window.readAll()) << jobs << " job(s)";
+        window.seek(0);
     }
 }
 
