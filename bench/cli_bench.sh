@@ -69,6 +69,12 @@ if [ -d "$corpus" ]; then
     run corpus 1 "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods
     run corpus 2 "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods
     compare corpus
+    # One file of the corpus (1,000 sheets) takes the office longer than the 60 s bound to load,
+    # alone more than half of the one-job time; the rest shows how two offices share the work.
+    rest=$(ls "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods | grep -v scBigFile)
+    run rest 1 $rest
+    run rest 2 $rest
+    compare rest
 fi
 
 # An office start, sandbox included: a run of one empty-bodied file, five times.

@@ -4,9 +4,15 @@
 #include "office/OfficeProcess.h"
 #include "results/Exports.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -78,10 +84,25 @@ std::string separatedLine(const QStringList& values, char separator)
     return line + '\n';
 }
 
-AlignedTable::AlignedTable(const QStringList& captions) : rows_(std::tmpfile()), captions_(captions)
+int anonymousFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) { // a file system without O_TMPFILE: a named file, unlinked at once
+        QByteArray name = folder + "/tabulynx-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0)
+        throw std::runtime_error("cannot make a temporary file in " + folder.toStdString());
+    return fd;
+}
+
+AlignedTable::AlignedTable(const QStringList& captions) : rows_(::fdopen(anonymousFile(), "w+b")), captions_(captions)
 {
     if (!rows_)
-        throw std::runtime_error("cannot make a temporary file for the aligned table");
+        throw std::runtime_error("cannot open a temporary file for the aligned table");
     for (const QString& caption : captions)
         widths_.push_back(caption.size());
 }

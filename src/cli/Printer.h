@@ -37,6 +37,10 @@ struct Entry {
     QString text;
 };
 
+// A file without a name in the temporary folder, open for reading and writing: whatever way the
+// program ends, nothing is left behind. Throws std::runtime_error when none can be made.
+int anonymousFile();
+
 // The window's aligned text export for any number of rows. Column widths are known only at the
 // end, so the rows wait in an unnamed temporary file, which nothing can leave behind.
 class AlignedTable {

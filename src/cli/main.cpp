@@ -1,4 +1,5 @@
 #include "Modes.h"
+#include "Reading.h"
 #include "base/Paths.h"
 #include "office/LibreOfficeSuite.h"
 
@@ -161,149 +162,6 @@ private:
     qsizetype total_;
 };
 
-// What reading one file gave.
-struct Outcome {
-    QString problem;          // why the file was not (fully) read
-    QString unavailable;      // why no file can be read: the office cannot start
-    bool interrupted = false; // a stop signal came
-    bool outputClosed = false;
-};
-
-Outcome readFile(office::LibreOfficeSuite& suite, const cli::ModeCall& call, const QString& file, cli::Printer& out)
-{
-    Outcome outcome;
-    try {
-        const auto document = suite.loadHidden(file);
-        call.mode(*document, file, out);
-        document->close();
-        outcome.problem = out.takeProblem();
-    } catch (const cli::OutputClosed&) {
-        outcome.outputClosed = true;
-    } catch (const cli::Interrupted&) {
-        outcome.interrupted = true;
-    } catch (const office::OfficeUnavailable& e) {
-        outcome.unavailable = QString::fromUtf8(e.what());
-    } catch (const std::exception& e) {
-        out.takeProblem();
-        outcome.problem = base::decodePath(e.what());
-    } catch (...) {
-        out.takeProblem();
-        outcome.problem = QStringLiteral("an unexpected failure without a description");
-    }
-    // A file cut short by the stop has no fault of its own to report.
-    if (cli::stopSignal())
-        outcome.interrupted = true;
-    return outcome;
-}
-
-// Reads the files with several offices at once, each in a thread of its own. Results are handed
-// over in file order: the file whose turn it is streams; a file read ahead keeps its results until
-// its turn, and waits once it holds more than a bounded amount, so memory stays bounded.
-class ParallelReader {
-public:
-    ParallelReader(const QStringList& files, const cli::ModeCall& call, const office::Bounds& bounds, int jobs,
-                   cli::Format format)
-        : files_(files), format_(format), slots_(size_t(files.size()))
-    {
-        for (int j = 0; j < jobs; ++j) {
-            threads_.emplace_back(QThread::create([this, &call, bounds] { work(call, bounds); }));
-            threads_.back()->start();
-        }
-    }
-    ~ParallelReader()
-    {
-        quit();
-        for (auto& thread : threads_)
-            thread->wait();
-    }
-    // Writes the file's results as they come, then returns how it ended.
-    Outcome drain(qsizetype index, cli::Printer& out)
-    {
-        Slot& slot = slots_[size_t(index)];
-        std::unique_lock lock(mutex_);
-        head_ = index;
-        changed_.notify_all();
-        for (;;) {
-            changed_.wait(lock, [&] { return !slot.entries.empty() || slot.done; });
-            std::deque<cli::Entry> ready;
-            ready.swap(slot.entries);
-            slot.bytes = 0;
-            const bool done = slot.done;
-            lock.unlock();
-            try {
-                for (const cli::Entry& entry : ready)
-                    out.write(entry);
-            } catch (const cli::OutputClosed&) {
-                Outcome closed;
-                closed.outputClosed = true;
-                return closed;
-            }
-            lock.lock();
-            if (done && slot.entries.empty())
-                return std::move(slot.outcome);
-        }
-    }
-    void quit()
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    static constexpr size_t kReadAheadBytes = 32 << 20;
-
-    struct Slot {
-        std::deque<cli::Entry> entries;
-        size_t bytes = 0;
-        bool done = false;
-        Outcome outcome;
-    };
-
-    void work(const cli::ModeCall& call, const office::Bounds& bounds)
-    {
-        office::LibreOfficeSuite suite;
-        suite.setBounds(bounds);
-        for (;;) {
-            const qsizetype i = next_++;
-            if (i >= files_.size())
-                break;
-            Slot& slot = slots_[size_t(i)];
-            Outcome outcome;
-            if (quit_) {
-                outcome.interrupted = true;
-            } else {
-                cli::Printer out(false, [&](cli::Entry entry) {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return head_ == i || slot.bytes < kReadAheadBytes || quit_; });
-                    if (quit_)
-                        throw cli::Interrupted{};
-                    slot.bytes += entry.line.size();
-                    slot.entries.push_back(std::move(entry));
-                    changed_.notify_all();
-                });
-                out.setFormat(format_, call.columns);
-                outcome = readFile(suite, call, files_[i], out);
-            }
-            std::lock_guard lock(mutex_);
-            slot.outcome = std::move(outcome);
-            slot.done = true;
-            changed_.notify_all();
-        }
-        suite.shutdown();
-    }
-
-    const QStringList& files_;
-    cli::Format format_;
-    std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<QThread>> threads_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<qsizetype> next_{0};
-    qsizetype head_ = 0;
-    std::atomic<bool> quit_{false};
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -410,9 +268,10 @@ int main(int argc, char** argv)
     jobs = int(std::min<qsizetype>(jobs, std::max<qsizetype>(1, positional.size())));
     office::LibreOfficeSuite suite; // the one office of a run with one job
     suite.setBounds(bounds);
-    std::unique_ptr<ParallelReader> parallel;
+    std::unique_ptr<cli::ParallelReader> parallel;
     if (jobs > 1)
-        parallel = std::make_unique<ParallelReader>(positional, call, bounds, jobs, format);
+        parallel = std::make_unique<cli::ParallelReader>(positional, call, bounds, jobs, format,
+                                                         (unique && call.dropsDuplicates) || format == cli::Format::Text);
     cli::Printer out(unique && call.dropsDuplicates);
     out.setFormat(format, call.columns);
     try {
@@ -428,7 +287,7 @@ int main(int argc, char** argv)
     for (qsizetype index = 0; index < positional.size() && !cli::stopSignal(); ++index) {
         const QString& file = positional[index];
         progress.show(index, file);
-        const Outcome outcome = parallel ? parallel->drain(index, out) : readFile(suite, call, file, out);
+        const cli::Outcome outcome = parallel ? parallel->drain(index, out) : readFile(suite, call, file, out);
         if (outcome.outputClosed) {
             if (parallel)
                 parallel->quit();

@@ -24,9 +24,11 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QStringList& environment = {})
 {
     QProcess process;
+    if (!environment.isEmpty())
+        process.setEnvironment(QProcess::systemEnvironment() + environment);
     process.start(QStringLiteral(TABULYNX_CLI), args);
     EXPECT_TRUE(process.waitForFinished(300000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -300,12 +302,13 @@ bool hasVolatileFunctions(const QString& file)
 
 // The same bytes on both streams, whether one office reads the files or two; only a cell whose
 // formula the office recalculates at every load (RAND, NOW, ...) may show another value.
-void expectSameWithTwoJobs(const QStringList& files)
+void expectSameWithTwoJobs(const QStringList& files, const QString& mode = "cells",
+                           const QStringList& environment = {})
 {
     // Bounds that a busy test machine cannot reach on the corpus's largest sheet.
     const QStringList options{"--timeout", "600", "--jobs"};
-    const CliRun one = cli(options + QStringList{"1", "cells"} + files);
-    const CliRun two = cli(options + QStringList{"2", "cells"} + files);
+    const CliRun one = cli(options + QStringList{"1"} + mode.split(' ') + files);
+    const CliRun two = cli(options + QStringList{"2"} + mode.split(' ') + files, environment);
     EXPECT_EQ(one.status, two.status);
     EXPECT_EQ(one.err, two.err);
     EXPECT_FALSE(one.out.isEmpty());
@@ -330,6 +333,9 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrints)
         files << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/") + name;
     files << fixture("cells.ods") << fixture("no such file.ods") << fixture("legacy.sxc") << fixture("runs.ods");
     expectSameWithTwoJobs(files);
+    // Files read ahead keep their results in a temporary file once memory is used up; here at once.
+    expectSameWithTwoJobs(files, "cells", {"TABULYNX_READ_AHEAD_BYTES=0"});
+    expectSameWithTwoJobs(files, "--unique containing e", {"TABULYNX_READ_AHEAD_BYTES=0"});
 }
 
 TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
