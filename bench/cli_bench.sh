@@ -71,9 +71,9 @@ if [ -d "$corpus" ]; then
     compare corpus
     # One file of the corpus (1,000 sheets) takes the office longer than the 60 s bound to load,
     # alone more than half of the one-job time; the rest shows how two offices share the work.
-    rest=$(ls "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods | grep -v scBigFile)
-    run rest 1 $rest
-    run rest 2 $rest
+    ls "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods | grep -v scBigFile >"$work/rest.list"
+    run rest 1 --files-from "$work/rest.list"
+    run rest 2 --files-from "$work/rest.list"
     compare rest
 fi
 
