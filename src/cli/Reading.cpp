@@ -12,7 +12,7 @@
 
 namespace cli {
 
-Outcome readFile(office::LibreOfficeSuite& suite, const ModeCall& call, const QString& file, Printer& out)
+Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out)
 {
     Outcome outcome;
     try {
@@ -144,8 +144,8 @@ private:
 };
 
 ParallelReader::ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                               Format format, bool keepTexts)
-    : files_(files), format_(format), keepTexts_(keepTexts), slots_(size_t(files.size())), taken_(size_t(files.size()))
+                               Format format, bool keepTexts, odf::Engine engine)
+    : files_(files), format_(format), keepTexts_(keepTexts), engine_(engine), slots_(size_t(files.size())), taken_(size_t(files.size()))
 {
     sizes_.reserve(size_t(files.size()));
     for (const QString& file : files)
@@ -269,8 +269,9 @@ qsizetype ParallelReader::take()
 
 void ParallelReader::work(const ModeCall& call, const office::Bounds& bounds)
 {
-    office::LibreOfficeSuite suite;
-    suite.setBounds(bounds);
+    office::LibreOfficeSuite office;
+    office.setBounds(bounds);
+    odf::EngineSuite suite(office, engine_);
     for (;;) {
         const qsizetype i = take();
         if (i < 0)
@@ -296,7 +297,7 @@ void ParallelReader::work(const ModeCall& call, const office::Bounds& bounds)
         slot.done = true;
         changed_.notify_all();
     }
-    suite.shutdown();
+    office.shutdown();
 }
 
 } // namespace cli

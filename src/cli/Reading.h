@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modes.h"
+#include "odf/EngineSuite.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QStringList>
@@ -25,7 +26,7 @@ struct Outcome {
 };
 
 // Loads one file, runs the mode over it and closes it; every failure ends up in the outcome.
-Outcome readFile(office::LibreOfficeSuite& suite, const ModeCall& call, const QString& file, Printer& out);
+Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out);
 
 // Reads the files with several offices at once, each in a thread of its own, and hands the
 // results over in file order: the file whose turn it is streams. Files read ahead keep their results
@@ -37,7 +38,7 @@ public:
     // Results keep their texts only when the printer needs them (to drop duplicates, or for the
     // aligned text, which prints them apart).
     ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                   Format format, bool keepTexts);
+                   Format format, bool keepTexts, odf::Engine engine);
     ~ParallelReader();
     // Writes the file's results as they come, then returns how it ended.
     Outcome drain(qsizetype index, Printer& out);
@@ -61,6 +62,7 @@ private:
     const QStringList& files_;
     Format format_;
     bool keepTexts_;
+    odf::Engine engine_;
     std::vector<Slot> slots_;
     std::vector<qint64> sizes_;   // of the files, for the order of reading
     std::vector<bool> taken_;

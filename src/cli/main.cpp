@@ -65,6 +65,12 @@ const char* const kUsage =
     "                           header row (a value holding the separator, a quote or a line break\n"
     "                           is quoted, its quotes doubled), or the window's aligned text export\n"
     "                           (Source Filename, Extraction Results), printed once all is read\n"
+    "  --engine auto|builtin|office\n"
+    "                           who reads the files: the built-in reader where it is certain to\n"
+    "                           give the office's texts and the office otherwise (auto, the\n"
+    "                           default); the built-in reader alone, which never starts the office\n"
+    "                           and reports the files it cannot read exactly as failures; or the\n"
+    "                           office alone\n"
     "  --jobs N                 read N files at once, each with an office of its own (default:\n"
     "                           this machine's cores); the output stays in file order\n"
     "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
@@ -177,6 +183,7 @@ int main(int argc, char** argv)
     office::Bounds bounds;
     int jobs = 0; // as many as the machine has cores
     cli::Format format = cli::Format::Jsonl;
+    odf::Engine engine = odf::Engine::Auto;
     QStringList setTexts;
     QStringList listSources;
     QStringList positional;
@@ -229,6 +236,9 @@ int main(int argc, char** argv)
                 format = cli::Format::Text;
             else
                 return usageError(QStringLiteral("--format is jsonl, csv, tsv or text"));
+        } else if (arg == QStringLiteral("--engine")) {
+            if (!value(given) || !odf::parseEngine(given, engine))
+                return usageError(QStringLiteral("--engine is auto, builtin or office"));
         } else if (arg == QStringLiteral("--jobs")) {
             bool ok = false;
             jobs = value(given) ? given.toInt(&ok) : 0;
@@ -266,12 +276,14 @@ int main(int argc, char** argv)
     if (jobs == 0)
         jobs = std::max(1, QThread::idealThreadCount());
     jobs = int(std::min<qsizetype>(jobs, std::max<qsizetype>(1, positional.size())));
-    office::LibreOfficeSuite suite; // the one office of a run with one job
-    suite.setBounds(bounds);
+    office::LibreOfficeSuite office; // the one office of a run with one job
+    office.setBounds(bounds);
+    odf::EngineSuite suite(office, engine);
     std::unique_ptr<cli::ParallelReader> parallel;
     if (jobs > 1)
         parallel = std::make_unique<cli::ParallelReader>(positional, call, bounds, jobs, format,
-                                                         (unique && call.dropsDuplicates) || format == cli::Format::Text);
+                                                         (unique && call.dropsDuplicates) || format == cli::Format::Text,
+                                                         engine);
     cli::Printer out(unique && call.dropsDuplicates);
     out.setFormat(format, call.columns);
     try {
@@ -317,7 +329,7 @@ int main(int argc, char** argv)
     const bool flushed = out.end() && std::fflush(stdout) == 0;
     if (const int sig = cli::stopSignal()) {
         // Ended as a stopped program ends, once the office is gone and its files with it.
-        suite.shutdown();
+        office.shutdown();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }

@@ -1,0 +1,565 @@
+#include "Book.h"
+
+#include "Zip.h"
+#include "base/Paths.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <functional>
+
+namespace odf {
+
+namespace {
+
+const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
+const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+
+// The office's sheet limits: cells past them are dropped when it loads a file.
+constexpr qint64 kMaxRows = 1048576;
+constexpr qint64 kMaxColumns = 1024;
+
+// The built-in reader found what only the office can tell exactly.
+struct NeedsOffice {
+    QString reason;
+};
+
+[[noreturn]] void needOffice(const QString& reason)
+{
+    throw NeedsOffice{reason};
+}
+
+// An XML document read as it streams in.
+class XmlStream {
+public:
+    explicit XmlStream(std::function<QByteArray()> more) : more_(std::move(more))
+    {
+        xml_.setNamespaceProcessing(true);
+    }
+    // The next token; throws ReadError at a syntax error or at an end too early.
+    QXmlStreamReader::TokenType next()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml_.readNext();
+            if (!xml_.hasError())
+                return token;
+            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                const QByteArray piece = more_();
+                if (!piece.isEmpty()) {
+                    xml_.addData(piece);
+                    continue;
+                }
+            }
+            throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3")
+                                .arg(part_)
+                                .arg(xml_.lineNumber())
+                                .arg(xml_.errorString())
+                                .toStdString());
+        }
+    }
+    // Skips the rest of the element just started.
+    void skip()
+    {
+        for (int depth = 1; depth > 0;) {
+            const auto token = next();
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+            else if (token == QXmlStreamReader::EndDocument)
+                return;
+        }
+    }
+    QXmlStreamReader& xml() { return xml_; }
+    void setPart(const QString& part) { part_ = part; }
+    QStringView attribute(const QString& ns, const char* name) const
+    {
+        return xml_.attributes().value(ns, QLatin1String(name));
+    }
+    bool is(const QString& ns, const char* name) const
+    {
+        return xml_.namespaceUri() == ns && xml_.name() == QLatin1String(name);
+    }
+
+private:
+    QXmlStreamReader xml_;
+    std::function<QByteArray()> more_;
+    QString part_;
+};
+
+// Cell styles and the data styles they name, enough to tell whether a cell shows its plain text.
+class Styles {
+public:
+    void readStyles(XmlStream& in, bool automatic)
+    {
+        while (in.next() != QXmlStreamReader::EndElement) {
+            if (!in.xml().isStartElement())
+                continue;
+            const QString name = in.attribute(kStyle, "name").toString();
+            if (in.is(kStyle, "style")) {
+                if (in.attribute(kStyle, "family") == QLatin1String("table-cell")) {
+                    Cell cell{in.attribute(kStyle, "parent-style-name").toString(),
+                              in.attribute(kStyle, "data-style-name").toString(),
+                              in.xml().attributes().hasAttribute(kStyle, QStringLiteral("data-style-name"))};
+                    (automatic ? automatic_ : common_).insert(name, cell);
+                }
+                in.skip();
+            } else if (in.is(kStyle, "default-style")) {
+                if (in.attribute(kStyle, "family") == QLatin1String("table-cell"))
+                    defaultData_ = in.attribute(kStyle, "data-style-name").toString();
+                in.skip();
+            } else if (in.xml().namespaceUri() == kNumber && in.xml().name().endsWith(QLatin1String("-style"))) {
+                plainText_.insert(name, readDataStyle(in));
+            } else {
+                in.skip();
+            }
+        }
+    }
+
+    // The data style that a cell of this style (or of none) is shown with; empty for the
+    // office's general format.
+    QString dataStyle(const QString& cellStyle) const
+    {
+        auto find = [](const QHash<QString, Cell>& styles, const QString& name) -> const Cell* {
+            const auto it = styles.constFind(name);
+            return it == styles.constEnd() ? nullptr : &*it;
+        };
+        const Cell* cell = find(automatic_, cellStyle);
+        if (!cell)
+            cell = find(common_, cellStyle);
+        for (int depth = 0; cell && depth < 32; ++depth) {
+            if (cell->hasData)
+                return cell->data;
+            cell = find(common_, cell->parent);
+        }
+        if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)
+            return it->data;
+        return defaultData_;
+    }
+    // Whether a text cell shows its text unchanged with this data style.
+    bool showsTextPlainly(const QString& dataStyle) const
+    {
+        return dataStyle.isEmpty() || plainText_.value(dataStyle, false);
+    }
+
+private:
+    struct Cell {
+        QString parent;
+        QString data;
+        bool hasData = false;
+    };
+
+    // True when a text cell shows its text alone with this style: a text style of nothing but the
+    // text, or a style for numbers without conditions (its sections leave text as it is). The
+    // rest of the element is read.
+    static bool readDataStyle(XmlStream& in)
+    {
+        const bool textStyle = in.xml().name() == QLatin1String("text-style");
+        bool plain = true;
+        for (int depth = 1; depth > 0;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (in.is(kStyle, "map") || (textStyle && !in.is(kNumber, "text-content")))
+                    plain = false;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            } else if (textStyle && token == QXmlStreamReader::Characters && !in.xml().isWhitespace()) {
+                plain = false;
+            }
+        }
+        return plain;
+    }
+
+    QHash<QString, Cell> automatic_;
+    QHash<QString, Cell> common_;
+    QHash<QString, bool> plainText_;
+    QString defaultData_;
+};
+
+// A cell's paragraphs as the office shows them. Where the file leaves white space to be
+// collapsed, or holds fields or other content, the office is asked instead.
+class ParagraphText {
+public:
+    void paragraph(XmlStream& in)
+    {
+        if (paragraphs_++ > 0)
+            text_ += QLatin1Char('\n');
+        lastFromCharacters_ = false;
+        atStart_ = true;
+        content(in);
+        if (lastFromCharacters_ && text_.endsWith(QLatin1Char(' ')))
+            needOffice(QStringLiteral("white space at the end of a paragraph"));
+    }
+    const QString& text() const { return text_; }
+    bool empty() const { return paragraphs_ == 0; }
+
+private:
+    void content(XmlStream& in)
+    {
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token == QXmlStreamReader::Characters) {
+                characters(in.xml().text());
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (in.is(kText, "s")) {
+                    const QStringView count = in.attribute(kText, "c");
+                    bool ok = true;
+                    const int n = count.isEmpty() ? 1 : count.toInt(&ok);
+                    if (!ok || n < 1 || n > 10000)
+                        needOffice(QStringLiteral("an unusual space count"));
+                    append(QString(n, QLatin1Char(' ')));
+                    in.skip();
+                } else if (in.is(kText, "tab")) {
+                    append(QStringLiteral("\t"));
+                    in.skip();
+                } else if (in.is(kText, "line-break")) {
+                    append(QStringLiteral("\n"));
+                    in.skip();
+                } else if (in.is(kText, "span") || in.is(kText, "a")) {
+                    content(in);
+                } else if (in.is(kText, "bookmark") || in.is(kText, "bookmark-start") ||
+                           in.is(kText, "bookmark-end")) {
+                    in.skip();
+                } else {
+                    needOffice(QStringLiteral("<%1> in a cell's text").arg(in.xml().qualifiedName()));
+                }
+            } else if (token == QXmlStreamReader::EndDocument) {
+                return;
+            }
+        }
+    }
+    void characters(QStringView chars)
+    {
+        if (chars.isEmpty())
+            return;
+        for (const QChar c : chars)
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                needOffice(QStringLiteral("white space to collapse in a cell's text"));
+        if (chars.contains(QLatin1String("  ")) ||
+            (chars.front() == QLatin1Char(' ') && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
+            needOffice(QStringLiteral("white space to collapse in a cell's text"));
+        text_ += chars;
+        lastFromCharacters_ = true;
+        atStart_ = false;
+    }
+    void append(const QString& text)
+    {
+        text_ += text;
+        lastFromCharacters_ = false;
+        atStart_ = false;
+    }
+
+    QString text_;
+    int paragraphs_ = 0;
+    bool lastFromCharacters_ = false;
+    bool atStart_ = true;
+};
+
+class BookReader {
+public:
+    explicit BookReader(const Limits& limits) : limits_(limits) {}
+
+    // A part of the package; styles.xml gives the common styles, content.xml the rest.
+    void readPart(XmlStream& in, bool stylesPart)
+    {
+        while (in.next() != QXmlStreamReader::EndDocument) {
+            if (!in.xml().isStartElement())
+                continue;
+            if (in.is(kOffice, "styles")) {
+                styles_.readStyles(in, false);
+            } else if (in.is(kOffice, "automatic-styles")) {
+                if (stylesPart)
+                    in.skip(); // the page styles of headers and footers
+                else
+                    styles_.readStyles(in, true);
+            } else if (in.is(kTable, "table")) {
+                readTable(in);
+            } else if (in.is(kOffice, "document") || in.is(kOffice, "document-content") ||
+                       in.is(kOffice, "document-styles") || in.is(kOffice, "body") ||
+                       in.is(kOffice, "spreadsheet")) {
+                if (in.is(kOffice, "document")) {
+                    const QStringView mime = in.attribute(kOffice, "mimetype");
+                    if (!mime.startsWith(QLatin1String("application/vnd.oasis.opendocument.spreadsheet")))
+                        throw ReadError("is not a spreadsheet");
+                }
+                continue; // into it
+            } else if (in.is(kOffice, "text") || in.is(kOffice, "drawing") || in.is(kOffice, "presentation")) {
+                throw ReadError("is not a spreadsheet");
+            } else {
+                in.skip();
+            }
+        }
+    }
+
+    Book take() { return std::move(book_); }
+
+private:
+    struct ColumnStyles {
+        qint64 end; // the first column after them
+        QString style;
+    };
+
+    void readTable(XmlStream& in)
+    {
+        book_.sheets.push_back({in.attribute(kTable, "name").toString(), {}});
+        columns_.clear();
+        row_ = 0;
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (in.is(kTable, "table-row")) {
+                readRow(in);
+            } else if (in.is(kTable, "table-column")) {
+                const qint64 repeat = repeated(in, "number-columns-repeated");
+                const qint64 start = columns_.empty() ? 0 : columns_.back().end;
+                columns_.push_back({start + repeat, in.attribute(kTable, "default-cell-style-name").toString()});
+                in.skip();
+            } else if (in.is(kTable, "table-row-group") || in.is(kTable, "table-header-rows") ||
+                       in.is(kTable, "table-rows") || in.is(kTable, "table-column-group") ||
+                       in.is(kTable, "table-header-columns") || in.is(kTable, "table-columns")) {
+                readGroup(in);
+            } else if (in.is(kTable, "table-source") || in.is(kTable, "scenario")) {
+                needOffice(QStringLiteral("a linked sheet or a scenario"));
+            } else {
+                in.skip(); // shapes, named ranges, forms: no cell text
+            }
+        }
+    }
+
+    // Groups hold rows and columns like the table itself.
+    void readGroup(XmlStream& in)
+    {
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (in.is(kTable, "table-row")) {
+                readRow(in);
+            } else if (in.is(kTable, "table-column")) {
+                const qint64 repeat = repeated(in, "number-columns-repeated");
+                const qint64 start = columns_.empty() ? 0 : columns_.back().end;
+                columns_.push_back({start + repeat, in.attribute(kTable, "default-cell-style-name").toString()});
+                in.skip();
+            } else if (in.is(kTable, "table-row-group") || in.is(kTable, "table-header-rows") ||
+                       in.is(kTable, "table-rows") || in.is(kTable, "table-column-group") ||
+                       in.is(kTable, "table-header-columns") || in.is(kTable, "table-columns")) {
+                readGroup(in);
+            } else {
+                in.skip();
+            }
+        }
+    }
+
+    static qint64 repeated(XmlStream& in, const char* attribute)
+    {
+        const QStringView value = in.attribute(kTable, attribute);
+        if (value.isEmpty())
+            return 1;
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < 1)
+            throw ReadError(QStringLiteral("has a damaged repeat count \"%1\"").arg(value).toStdString());
+        return n;
+    }
+
+    QString columnStyle(qint64 column) const
+    {
+        for (const ColumnStyles& c : columns_)
+            if (column < c.end)
+                return c.style;
+        return {};
+    }
+
+    void readRow(XmlStream& in)
+    {
+        const qint64 rows = repeated(in, "number-rows-repeated");
+        const QString rowStyle = in.attribute(kTable, "default-cell-style-name").toString();
+        std::vector<office::CellText> cells; // this row's texts
+        qint64 column = 0;
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const bool covered = in.is(kTable, "covered-table-cell");
+            if (!covered && !in.is(kTable, "table-cell")) {
+                in.skip();
+                continue;
+            }
+            const qint64 repeat = repeated(in, "number-columns-repeated");
+            const std::optional<QString> text = readCell(in, rowStyle, column, covered);
+            if (text && !text->isEmpty()) {
+                claim(repeat * rows);
+                if (row_ + rows > kMaxRows || column + repeat > kMaxColumns)
+                    needOffice(QStringLiteral("text past the office's last row or column"));
+                for (qint64 c = column; c < column + repeat; ++c)
+                    cells.push_back({0, int(c), *text});
+            }
+            column += repeat;
+        }
+        for (qint64 r = row_; r < row_ + rows && !cells.empty(); ++r)
+            for (office::CellText cell : cells) {
+                cell.row = int(r);
+                keep(std::move(cell));
+            }
+        row_ += rows;
+    }
+
+    // The cell's shown text, read to its end; nothing for a cell without content.
+    std::optional<QString> readCell(XmlStream& in, const QString& rowStyle, qint64 column, bool covered)
+    {
+        const QXmlStreamAttributes attributes = in.xml().attributes();
+        const QString valueType = attributes.value(kOffice, QStringLiteral("value-type")).toString();
+        const bool formula = attributes.hasAttribute(kTable, QStringLiteral("formula"));
+        const bool stringValue = attributes.hasAttribute(kOffice, QStringLiteral("string-value"));
+        const QString value = attributes.value(kOffice, QStringLiteral("value")).toString();
+        QString style = attributes.value(kTable, QStringLiteral("style-name")).toString();
+        if (style.isEmpty())
+            style = rowStyle.isEmpty() ? columnStyle(column) : rowStyle;
+        ParagraphText text;
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (in.is(kText, "p"))
+                text.paragraph(in);
+            else if (in.is(kOffice, "annotation") || in.xml().namespaceUri() == kDraw)
+                in.skip(); // comments and shapes are no part of the cell's text
+            else
+                needOffice(QStringLiteral("<%1> in a cell").arg(in.xml().qualifiedName()));
+        }
+        if (formula)
+            checkFormula(attributes.value(kTable, QStringLiteral("formula")));
+        if (valueType.isEmpty() && text.empty())
+            return std::nullopt;
+        if (covered)
+            needOffice(QStringLiteral("content in a merged cell's hidden part"));
+        const QString dataStyle = styles_.dataStyle(style);
+        if (valueType.isEmpty() || valueType == QLatin1String("string")) {
+            if (stringValue)
+                needOffice(QStringLiteral("a text cell with a separate value"));
+            if (!styles_.showsTextPlainly(dataStyle))
+                needOffice(QStringLiteral("a text cell with a data style"));
+            return text.text();
+        }
+        if (valueType == QLatin1String("float") && dataStyle.isEmpty())
+            return generalNumber(value);
+        needOffice(QStringLiteral("a %1 cell%2").arg(valueType, dataStyle.isEmpty() ? QString() : QStringLiteral(" with a data style")));
+    }
+
+    // A formula whose stored result the office shows as it is: the office recalculates functions
+    // such as RAND or NOW at every load, and references to other files are left to it.
+    static void checkFormula(QStringView formula)
+    {
+        static const QRegularExpression volatileOrLinked(
+            QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
+                           "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|['\"]#"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (volatileOrLinked.match(formula).hasMatch())
+            needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
+    }
+
+    // A number in the office's general format, where that is certain: whole numbers of up to
+    // ten digits.
+    static QString generalNumber(const QString& value)
+    {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            needOffice(QStringLiteral("a number the built-in reader cannot read"));
+        if (number != std::floor(number) || std::fabs(number) >= 1e10 || (number == 0 && std::signbit(number)))
+            needOffice(QStringLiteral("a number that is not a small whole number"));
+        return QString::number(qint64(number));
+    }
+
+    void claim(qint64 texts)
+    {
+        claimed_ += texts;
+        if (texts > limits_.maxTexts || claimed_ > limits_.maxTexts)
+            throw ReadError(QStringLiteral("claims %1 texts through repeated rows and cells, more than the bound of %2")
+                                .arg(std::max(texts, claimed_))
+                                .arg(limits_.maxTexts)
+                                .toStdString());
+    }
+
+    void keep(office::CellText cell)
+    {
+        bytes_ += 2 * cell.text.size() + qint64(sizeof cell);
+        if (bytes_ > limits_.maxBytes)
+            needOffice(QStringLiteral("more text than the built-in reader keeps"));
+        book_.sheets.back().cells.push_back(std::move(cell));
+    }
+
+    Limits limits_;
+    Book book_;
+    Styles styles_;
+    std::vector<ColumnStyles> columns_;
+    qint64 row_ = 0;
+    qint64 claimed_ = 0;
+    qint64 bytes_ = 0;
+};
+
+} // namespace
+
+Book readBook(const QString& path, const Limits& limits)
+{
+    BookReader reader(limits);
+    try {
+        if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
+            QFile file;
+            if (!base::openForReading(file, path))
+                throw ReadError("cannot be opened");
+            XmlStream in([&] { return file.read(256 << 10); });
+            in.setPart(QStringLiteral("the file"));
+            reader.readPart(in, false);
+            return reader.take();
+        }
+        ZipArchive zip(path);
+        if (const auto* manifest = zip.find("META-INF/manifest.xml");
+            manifest && zip.readAll(*manifest, 16 << 20).contains("encryption-data"))
+            throw ReadError("is password-protected");
+        const auto* mimetype = zip.find("mimetype");
+        if (!mimetype)
+            needOffice(QStringLiteral("no mimetype entry"));
+        const QByteArray mime = zip.readAll(*mimetype, 256);
+        if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+            needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
+        const auto* content = zip.find("content.xml");
+        if (!content)
+            throw ReadError("has no content.xml");
+        if (const auto* styles = zip.find("styles.xml")) {
+            auto stream = zip.open(*styles);
+            XmlStream in([&] { return stream->next(); });
+            in.setPart(QStringLiteral("styles.xml"));
+            reader.readPart(in, true);
+        }
+        auto stream = zip.open(*content);
+        XmlStream in([&] { return stream->next(); });
+        in.setPart(QStringLiteral("content.xml"));
+        reader.readPart(in, false);
+        return reader.take();
+    } catch (const NeedsOffice& needs) {
+        Book book;
+        book.needsOffice = needs.reason;
+        return book;
+    }
+}
+
+} // namespace odf

@@ -1,0 +1,213 @@
+#include "EngineSuite.h"
+
+#include "Zip.h"
+#include "base/Paths.h"
+
+#include <QRegularExpression>
+
+namespace odf {
+
+namespace {
+
+std::string bytes(const QString& text)
+{
+    return base::encodePath(text).toStdString();
+}
+
+// Loads the file in the office the first time something needs it.
+class Fallback {
+public:
+    Fallback(office::Suite* office, QString path, QString reason)
+        : office_(office), path_(std::move(path)), reason_(std::move(reason))
+    {
+    }
+    office::Document& document()
+    {
+        if (!office_)
+            throw office::OfficeError(bytes(path_) + " needs the office: " + bytes(reason_) + ".");
+        if (!document_)
+            document_ = office_->loadHidden(path_);
+        return *document_;
+    }
+    void close()
+    {
+        if (document_)
+            document_->close();
+        document_.reset();
+    }
+
+private:
+    office::Suite* office_;
+    QString path_;
+    QString reason_;
+    std::unique_ptr<office::Document> document_;
+};
+
+// "C2", "$c$2": one cell; anything else is left to the office.
+bool singleCell(const QString& address, int& column, int& row)
+{
+    static const QRegularExpression form(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([1-9][0-9]{0,6})$"));
+    const QRegularExpressionMatch match = form.match(address);
+    if (!match.hasMatch())
+        return false;
+    int c = 0;
+    for (const QChar letter : match.captured(1).toUpper())
+        c = c * 26 + (letter.unicode() - 'A' + 1);
+    column = c - 1;
+    row = match.captured(2).toInt() - 1;
+    return column < 1024 && row < 1048576;
+}
+
+class BuiltinSheet : public office::Sheet {
+public:
+    BuiltinSheet(const BookSheet& sheet, int index, Fallback& fallback, const bool& closed)
+        : sheet_(sheet), index_(index), fallback_(fallback), closed_(closed)
+    {
+    }
+    QString name() override
+    {
+        check();
+        return sheet_.name;
+    }
+    QString cellText(int column, int row) override
+    {
+        check();
+        const auto& cells = sheet_.cells;
+        const auto at = std::lower_bound(cells.begin(), cells.end(), std::pair(row, column),
+                                         [](const office::CellText& cell, const std::pair<int, int>& place) {
+                                             return std::pair(cell.row, cell.column) < place;
+                                         });
+        return at != cells.end() && at->row == row && at->column == column ? at->text : QString();
+    }
+    QString rangeText(const QString& address) override
+    {
+        check();
+        int column = 0, row = 0;
+        if (singleCell(address, column, row))
+            return cellText(column, row);
+        return fallback_.document().sheet(index_)->rangeText(address);
+    }
+    std::vector<office::CellText> contentCells(const QString& address) override
+    {
+        check();
+        // Formatted empty cells count as content for the office: only it can say which they are.
+        return fallback_.document().sheet(index_)->contentCells(address);
+    }
+    office::UsedAreaEnd usedAreaEnd() override
+    {
+        check();
+        return fallback_.document().sheet(index_)->usedAreaEnd();
+    }
+    void visitTexts(const std::function<void(const office::CellText&)>& visit) override
+    {
+        check();
+        for (const office::CellText& cell : sheet_.cells)
+            visit(cell);
+    }
+
+private:
+    void check() const
+    {
+        if (closed_)
+            throw office::OfficeError("The document is closed.");
+    }
+    const BookSheet& sheet_;
+    int index_;
+    Fallback& fallback_;
+    const bool& closed_;
+};
+
+class BuiltinDocument : public office::Document {
+public:
+    BuiltinDocument(Book book, Fallback fallback) : book_(std::move(book)), fallback_(std::move(fallback)) {}
+    int sheetCount() override
+    {
+        check();
+        return int(book_.sheets.size());
+    }
+    std::unique_ptr<office::Sheet> sheet(int index) override
+    {
+        check();
+        if (index < 0 || index >= int(book_.sheets.size()))
+            throw office::OfficeError("There is no sheet " + std::to_string(index) + ".");
+        return std::make_unique<BuiltinSheet>(book_.sheets[size_t(index)], index, fallback_, closed_);
+    }
+    void close() override
+    {
+        closed_ = true;
+        fallback_.close();
+    }
+
+private:
+    void check() const
+    {
+        if (closed_)
+            throw office::OfficeError("The document is closed.");
+    }
+    Book book_;
+    Fallback fallback_;
+    bool closed_ = false;
+};
+
+} // namespace
+
+bool parseEngine(const QString& text, Engine& engine)
+{
+    if (text == QLatin1String("auto"))
+        engine = Engine::Auto;
+    else if (text == QLatin1String("builtin"))
+        engine = Engine::Builtin;
+    else if (text == QLatin1String("office"))
+        engine = Engine::Office;
+    else
+        return false;
+    return true;
+}
+
+EngineSuite::EngineSuite(office::Suite& office, Engine engine, Limits limits)
+    : office_(office), engine_(engine), limits_(limits)
+{
+}
+
+bool EngineSuite::isReachable()
+{
+    return engine_ == Engine::Builtin || office_.isReachable();
+}
+
+bool EngineSuite::unavailable() const
+{
+    return engine_ != Engine::Builtin && office_.unavailable();
+}
+
+std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
+{
+    if (engine_ == Engine::Office)
+        return office_.loadHidden(path);
+    const base::PathFacts file = base::pathFacts(path);
+    if (engine_ == Engine::Builtin) { // the office's own reasons for these
+        if (!file.isFile)
+            throw office::OfficeError(file.exists ? bytes(path) + " is not a file."
+                                                  : "The file " + bytes(path) + " does not exist.");
+        if (file.size == 0)
+            throw office::OfficeError("The file " + bytes(path) + " is empty.");
+    }
+    Book book;
+    try {
+        book = readBook(path, limits_);
+    } catch (const ReadError& e) {
+        // A repeat bomb is refused whatever the engine; the office may still repair a damaged file.
+        const bool refused = QByteArray(e.what()).startsWith("claims ");
+        if (engine_ == Engine::Builtin || refused)
+            throw office::OfficeError(bytes(path) + " " + e.what() + ".");
+        return office_.loadHidden(path);
+    }
+    if (!book.needsOffice.isEmpty()) {
+        if (engine_ == Engine::Builtin)
+            throw office::OfficeError(bytes(path) + " needs the office: " + bytes(book.needsOffice) + ".");
+        return office_.loadHidden(path);
+    }
+    return std::make_unique<BuiltinDocument>(
+        std::move(book), Fallback(engine_ == Engine::Auto ? &office_ : nullptr, path, QStringLiteral("a cell block or range")));
+}
+
+} // namespace odf

@@ -1,0 +1,215 @@
+#include "Zip.h"
+
+#include "base/Paths.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace odf {
+
+namespace {
+constexpr qsizetype kPiece = 256 << 10; // compressed bytes read at a time
+
+quint32 u32(const char* at)
+{
+    return qFromLittleEndian<quint32>(at);
+}
+quint16 u16(const char* at)
+{
+    return qFromLittleEndian<quint16>(at);
+}
+quint64 u64(const char* at)
+{
+    return qFromLittleEndian<quint64>(at);
+}
+} // namespace
+
+ZipArchive::ZipArchive(const QString& path)
+{
+    if (!base::openForReading(file_, path))
+        throw ReadError("cannot be opened: " + file_.errorString().toStdString());
+    const qint64 size = file_.size();
+    const qint64 tail = std::min<qint64>(size, 22 + 65535);
+    if (!file_.seek(size - tail))
+        throw ReadError("cannot be read");
+    const QByteArray end = file_.read(tail);
+    const qsizetype eocd = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > end.size()) {
+        file_.seek(0);
+        throw ReadError(file_.read(4) == QByteArray("PK\x03\x04", 4) ? "is a truncated zip file (its directory is missing)"
+                                                                     : "is not a zip file");
+    }
+    quint64 entries = u16(end.constData() + eocd + 10);
+    quint64 directorySize = u32(end.constData() + eocd + 12);
+    quint64 directoryAt = u32(end.constData() + eocd + 16);
+    // Zip64: the real figures are in the zip64 end record that a locator just before points to.
+    if (eocd >= 20 && u32(end.constData() + eocd - 20) == 0x07064b50) {
+        const quint64 recordAt = u64(end.constData() + eocd - 20 + 8);
+        if (file_.seek(qint64(recordAt))) {
+            const QByteArray record = file_.read(56);
+            if (record.size() == 56 && u32(record.constData()) == 0x06064b50) {
+                entries = u64(record.constData() + 32);
+                directorySize = u64(record.constData() + 40);
+                directoryAt = u64(record.constData() + 48);
+            }
+        }
+    }
+    if (directoryAt + directorySize > quint64(size) || directorySize > (64u << 20))
+        throw ReadError("is a truncated zip file (its directory lies past its end)");
+    file_.seek(qint64(directoryAt));
+    const QByteArray directory = file_.read(qint64(directorySize));
+    if (quint64(directory.size()) != directorySize)
+        throw ReadError("is a truncated zip file");
+    qsizetype p = 0;
+    for (quint64 i = 0; i < entries; ++i) {
+        if (p + 46 > directory.size() || u32(directory.constData() + p) != 0x02014b50)
+            throw ReadError("has a damaged zip directory");
+        const char* h = directory.constData() + p;
+        Entry entry;
+        entry.flags = u16(h + 8);
+        entry.method = u16(h + 10);
+        entry.compressedSize = u32(h + 20);
+        entry.size = u32(h + 24);
+        const quint16 nameLength = u16(h + 28);
+        const quint16 extraLength = u16(h + 30);
+        entry.localHeader = u32(h + 42);
+        if (p + 46 + nameLength + extraLength > directory.size())
+            throw ReadError("has a damaged zip directory");
+        entry.name = directory.mid(p + 46, nameLength);
+        // Zip64 sizes and offsets, in the order of the fields that hold 0xFFFFFFFF.
+        for (qsizetype x = p + 46 + nameLength; x + 4 <= p + 46 + nameLength + extraLength;) {
+            const quint16 id = u16(directory.constData() + x);
+            const quint16 length = u16(directory.constData() + x + 2);
+            if (id == 0x0001) {
+                qsizetype f = x + 4;
+                auto take = [&](quint64& field) {
+                    if (field == 0xFFFFFFFF && f + 8 <= x + 4 + length) {
+                        field = u64(directory.constData() + f);
+                        f += 8;
+                    }
+                };
+                take(entry.size);
+                take(entry.compressedSize);
+                take(entry.localHeader);
+            }
+            x += 4 + length;
+        }
+        entries_.push_back(entry);
+        p += 46 + nameLength + extraLength + u16(h + 32);
+    }
+}
+
+ZipArchive::~ZipArchive() = default;
+
+const ZipArchive::Entry* ZipArchive::find(const QByteArray& name) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const Entry& entry)
+{
+    return std::make_unique<Stream>(file_, entry);
+}
+
+QByteArray ZipArchive::readAll(const Entry& entry, qint64 limit)
+{
+    if (entry.size > quint64(limit))
+        throw ReadError("has an entry " + entry.name.toStdString() + " too large to read");
+    Stream stream(file_, entry);
+    QByteArray all;
+    for (QByteArray piece = stream.next(); !piece.isEmpty(); piece = stream.next()) {
+        all += piece;
+        if (all.size() > limit)
+            throw ReadError("has an entry " + entry.name.toStdString() + " too large to read");
+    }
+    return all;
+}
+
+struct ZipArchive::Stream::Inflater {
+    z_stream z{};
+    QByteArray input;
+    bool initialised = false;
+    ~Inflater()
+    {
+        if (initialised)
+            inflateEnd(&z);
+    }
+};
+
+ZipArchive::Stream::Stream(QFile& file, const Entry& entry)
+    : file_(file), entry_(entry), compressedLeft_(entry.compressedSize)
+{
+    if (entry.flags & 1)
+        throw ReadError("is encrypted");
+    if (entry.method != 0 && entry.method != 8)
+        throw ReadError("uses a zip compression this program does not know");
+    if (!file_.seek(qint64(entry.localHeader)))
+        throw ReadError("is a truncated zip file");
+    const QByteArray local = file_.read(30);
+    if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
+        throw ReadError("has a damaged zip entry " + entry.name.toStdString());
+    pos_ = qint64(entry.localHeader) + 30 + u16(local.constData() + 26) + u16(local.constData() + 28);
+    if (entry.method == 8) {
+        inflater_ = std::make_unique<Inflater>();
+        if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK)
+            throw ReadError("cannot be inflated");
+        inflater_->initialised = true;
+    }
+}
+
+ZipArchive::Stream::~Stream() = default;
+
+QByteArray ZipArchive::Stream::next()
+{
+    if (ended_)
+        return {};
+    // Other entries may be read in between: each stream keeps its own place.
+    auto read = [&] {
+        QByteArray piece;
+        if (file_.seek(pos_))
+            piece = file_.read(qint64(std::min<quint64>(compressedLeft_, kPiece)));
+        pos_ += piece.size();
+        return piece;
+    };
+    if (!inflater_) { // stored
+        const QByteArray piece = read();
+        if (compressedLeft_ > 0 && piece.isEmpty())
+            throw ReadError("is a truncated zip file");
+        compressedLeft_ -= quint64(piece.size());
+        ended_ = compressedLeft_ == 0;
+        return piece;
+    }
+    Inflater& in = *inflater_;
+    QByteArray out(qsizetype(4 * kPiece), Qt::Uninitialized);
+    in.z.next_out = reinterpret_cast<Bytef*>(out.data());
+    in.z.avail_out = uInt(out.size());
+    while (in.z.avail_out == uInt(out.size())) {
+        if (in.z.avail_in == 0) {
+            if (compressedLeft_ == 0)
+                throw ReadError("is a truncated zip file (an entry ends early)");
+            in.input = read();
+            if (in.input.isEmpty())
+                throw ReadError("is a truncated zip file");
+            compressedLeft_ -= quint64(in.input.size());
+            in.z.next_in = reinterpret_cast<Bytef*>(in.input.data());
+            in.z.avail_in = uInt(in.input.size());
+        }
+        const int result = inflate(&in.z, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            ended_ = true;
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            throw ReadError("has a damaged zip entry " + entry_.name.toStdString() + " (" +
+                            (in.z.msg ? in.z.msg : "inflate failed") + ")");
+    }
+    out.truncate(out.size() - qsizetype(in.z.avail_out));
+    produced_ += quint64(out.size());
+    return out;
+}
+
+} // namespace odf
