@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -217,12 +218,6 @@ private:
                     if (!ok || n < 1 || n > 10000)
                         needOffice(QStringLiteral("an unusual space count"));
                     append(QString(n, QLatin1Char(' ')));
-                    in.skip();
-                } else if (in.is(kText, "tab")) {
-                    append(QStringLiteral("\t"));
-                    in.skip();
-                } else if (in.is(kText, "line-break")) {
-                    append(QStringLiteral("\n"));
                     in.skip();
                 } else if (in.is(kText, "span") || in.is(kText, "a")) {
                     content(in);
@@ -465,12 +460,13 @@ private:
     }
 
     // A formula whose stored result the office shows as it is: the office recalculates functions
-    // such as RAND or NOW at every load, and references to other files are left to it.
+    // such as RAND or NOW at every load, shows an error for a reference it cannot resolve
+    // (#REF!), and references to other files are left to it.
     static void checkFormula(QStringView formula)
     {
         static const QRegularExpression volatileOrLinked(
             QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
-                           "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|['\"]#"),
+                           "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|#"),
             QRegularExpression::CaseInsensitiveOption);
         if (volatileOrLinked.match(formula).hasMatch())
             needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
@@ -516,6 +512,32 @@ private:
     qint64 bytes_ = 0;
 };
 
+// The package's manifest: encryption is refused; a manifest that does not match the package
+// makes the office ask for a repair, so such a file is left to it.
+void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
+{
+    const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+    QXmlStreamReader xml(manifest);
+    QSet<QByteArray> listed;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.namespaceUri() != kManifest)
+            continue;
+        if (xml.name() == QLatin1String("encryption-data"))
+            throw ReadError("is password-protected");
+        if (xml.name() == QLatin1String("file-entry"))
+            listed.insert(xml.attributes().value(kManifest, QStringLiteral("full-path")).toUtf8());
+    }
+    if (xml.hasError())
+        needOffice(QStringLiteral("a damaged manifest"));
+    for (const QByteArray& path : listed)
+        if (!path.endsWith('/') && !zip.find(path))
+            needOffice(QStringLiteral("a package the office would want to repair"));
+    for (const ZipArchive::Entry& entry : zip.entries())
+        if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
+            !listed.contains(entry.name))
+            needOffice(QStringLiteral("a package the office would want to repair"));
+}
+
 } // namespace
 
 Book readBook(const QString& path, const Limits& limits)
@@ -532,9 +554,8 @@ Book readBook(const QString& path, const Limits& limits)
             return reader.take();
         }
         ZipArchive zip(path);
-        if (const auto* manifest = zip.find("META-INF/manifest.xml");
-            manifest && zip.readAll(*manifest, 16 << 20).contains("encryption-data"))
-            throw ReadError("is password-protected");
+        if (const auto* manifest = zip.find("META-INF/manifest.xml"))
+            checkManifest(zip, zip.readAll(*manifest, 16 << 20));
         const auto* mimetype = zip.find("mimetype");
         if (!mimetype)
             needOffice(QStringLiteral("no mimetype entry"));

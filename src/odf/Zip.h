@@ -33,6 +33,7 @@ public:
     explicit ZipArchive(const QString& path);
     ~ZipArchive();
 
+    const std::vector<Entry>& entries() const { return entries_; }
     // The entry of that name, or null.
     const Entry* find(const QByteArray& name) const;
 

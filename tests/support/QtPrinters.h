@@ -18,3 +18,14 @@ inline void PrintTo(const QStringList& texts, std::ostream* out)
         *out << (i ? ", " : "") << '"' << texts[i].toStdString() << '"';
     *out << ']';
 }
+
+#include "office/Office.h"
+
+namespace office {
+// Found by argument-dependent lookup: a cell as (row, column) "text".
+inline void PrintTo(const CellText& cell, std::ostream* out)
+{
+    *out << '(' << cell.row << ", " << cell.column << ") ";
+    PrintTo(cell.text, out);
+}
+} // namespace office

@@ -1,0 +1,231 @@
+// The built-in reader against the office: for every file it either gives exactly the texts the
+// office shows or hands the file to the office; damaged files get a one-line reason.
+#include "OfficeFixture.h"
+#include "odf/Book.h"
+#include "odf/Zip.h"
+#include "office/CellWalk.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A flat spreadsheet from raw rows of cell markup, each sheet a list of rows.
+QString flatBook(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
+                 const QString& styles = {})
+{
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
+        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">");
+    xml += QStringLiteral("<office:automatic-styles>") + styles + QStringLiteral("</office:automatic-styles>");
+    xml += QStringLiteral("<office:body><office:spreadsheet>");
+    for (const auto& [name, rows] : sheets) {
+        xml += QStringLiteral("<table:table table:name=\"%1\">").arg(name.toHtmlEscaped());
+        for (const QString& row : rows)
+            xml += row.startsWith(QLatin1String("<table:table-row")) ? row
+                                                                     : QStringLiteral("<table:table-row>") + row +
+                                                                           QStringLiteral("</table:table-row>");
+        xml += QStringLiteral("</table:table>");
+    }
+    xml += QStringLiteral("</office:spreadsheet></office:body></office:document>\n");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    return path;
+}
+
+QString text(const QString& paragraphs, const QString& attributes = {})
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"string\"%1>%2</table:table-cell>")
+        .arg(attributes, paragraphs);
+}
+QString number(const QString& value, const QString& attributes = {})
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"%2/>").arg(value, attributes);
+}
+
+enum class Expect { Take, HandOver, Either };
+
+TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
+{
+    const QString sheet = QStringLiteral("Data");
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QStringList>> sheets;
+        Expect expect;
+        QString styles = {};
+    } cases[] = {
+        {"plain texts on two sheets, one empty",
+         {{"Übersicht", {text("<text:p>Hello world</text:p>") + text("<text:p>日本語 ✓</text:p>"), ""}},
+          {"Empty", {}}},
+         Expect::Take},
+        {"blanks, spans, links and paragraphs",
+         {{sheet,
+           {text("<text:p><text:s/>a<text:s text:c=\"3\"/>bcd <text:span>e</text:span> "
+                 "<text:a xlink:href=\"http://example.invalid/\">link</text:a><text:s/></text:p><text:p>second</text:p>"
+                 "<text:p/>")}}},
+         Expect::Take},
+        {"comments and bookmarks are no part of the text",
+         {{sheet,
+           {text("<office:annotation><text:p>a note</text:p></office:annotation><text:p>shown<text:bookmark "
+                 "text:name=\"b\"/></text:p>")}}},
+         Expect::Take},
+        {"whole numbers in the general format",
+         {{sheet, {number("14") + number("-3") + number("0") + number("1234567890") + number("-9999999999")}}},
+         Expect::Take},
+        {"repeated cells and rows, and a million empty rows after them",
+         {{sheet,
+           {"<table:table-row table:number-rows-repeated=\"2\">" +
+                text("<text:p>x</text:p>", " table:number-columns-repeated=\"3\"") +
+                "<table:table-cell table:number-columns-repeated=\"1000\"/>" + number("7") + "</table:table-row>",
+            "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+            "table:number-columns-repeated=\"1024\"/></table:table-row>"}}},
+         Expect::Take},
+        {"stored formula results",
+         {{sheet,
+           {"<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" office:value=\"2\"/>"
+            "<table:table-cell table:formula=\"of:=&quot;a&quot;&amp;&quot;b&quot;\" office:value-type=\"string\">"
+            "<text:p>ab</text:p></table:table-cell>"}}},
+         Expect::Take},
+        {"a text style that only shows the text",
+         {{sheet, {text("<text:p>styled</text:p>", " table:style-name=\"ce1\"")}}},
+         Expect::Take,
+         "<number:text-style style:name=\"N100\"><number:text-content/></number:text-style>"
+         "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N100\"/>"},
+        {"a text style that adds text",
+         {{sheet, {text("<text:p>styled</text:p>", " table:style-name=\"ce1\"")}}},
+         Expect::HandOver,
+         "<number:text-style style:name=\"N100\"><number:text>Ref </number:text><number:text-content/>"
+         "</number:text-style>"
+         "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N100\"/>"},
+        {"functions the office recalculates at every load",
+         {{sheet,
+           {"<table:table-cell table:formula=\"of:=RAND()\" office:value-type=\"float\" office:value=\"0.25\"/>"
+            "<table:table-cell table:formula=\"of:=TODAY()\" office:value-type=\"float\" office:value=\"1\"/>"}}},
+         Expect::HandOver},
+        {"white space the format collapses",
+         {{sheet,
+           {text("<text:p>a  b</text:p>") + text("<text:p> lead</text:p>") + text("<text:p>trail </text:p>") +
+            text("<text:p>line\nbreak</text:p>") + text("<text:p>a <text:span> b</text:span></text:p>")}}},
+         Expect::Either},
+        {"tabs and line breaks, which the office leaves out of some cells",
+         {{sheet, {text("<text:p>b<text:tab/>c<text:line-break/>d</text:p>") + text("<text:p><text:tab/></text:p>")}}},
+         Expect::Either},
+        {"numbers that are not whole, or large",
+         {{sheet, {number("0.1") + number("0.3333333333333333") + number("12345678901") + number("1e20")}}},
+         Expect::Either},
+        {"text past the office's last column",
+         {{sheet, {"<table:table-cell table:number-columns-repeated=\"1100\"/>" + text("<text:p>far</text:p>")}}},
+         Expect::Either},
+        {"a text cell with a separate value, and a boolean",
+         {{sheet,
+           {text("<text:p>shown</text:p>", " office:string-value=\"stored\"") +
+            "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p>"
+            "</table:table-cell>"}}},
+         Expect::Either},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = flatBook(dir.filePath(QStringLiteral("case%1.fods").arg(++n)), c.sheets, c.styles);
+        const odf::Book book = odf::readBook(path);
+        if (c.expect == Expect::Take) {
+            EXPECT_EQ(book.needsOffice, QString());
+        }
+        if (c.expect == Expect::HandOver) {
+            EXPECT_NE(book.needsOffice, QString());
+        }
+        if (!book.needsOffice.isEmpty())
+            continue;
+        const auto document = sharedOffice().loadHidden(path);
+        ASSERT_EQ(int(book.sheets.size()), document->sheetCount());
+        for (int i = 0; i < document->sheetCount(); ++i) {
+            const auto officeSheet = document->sheet(i);
+            EXPECT_EQ(book.sheets[size_t(i)].name, officeSheet->name());
+            EXPECT_EQ(book.sheets[size_t(i)].cells, office::nonEmptyCells(*officeSheet)) << "sheet " << i;
+        }
+        document->close();
+    }
+}
+
+TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = flatBook(
+        dir.filePath("bomb.fods"),
+        {{"Bomb",
+          {"<table:table-row table:number-rows-repeated=\"1000000\">" +
+           text("<text:p>X</text:p>", " table:number-columns-repeated=\"1000\"") + "</table:table-row>"}}});
+    EXPECT_LT(QFileInfo(path).size(), 2000);
+    try {
+        odf::readBook(path);
+        ADD_FAILURE() << "the bomb was read";
+    } catch (const odf::ReadError& e) {
+        EXPECT_STREQ(e.what(), "claims 1000000000 texts through repeated rows and cells, more than the bound of 20000000");
+    }
+    // A lower bound counts the same way.
+    odf::Limits limits;
+    limits.maxTexts = 5;
+    const QString small = flatBook(dir.filePath("six.fods"),
+                                   {{"S", {text("<text:p>X</text:p>", " table:number-columns-repeated=\"6\"")}}});
+    EXPECT_THROW(odf::readBook(small, limits), odf::ReadError);
+}
+
+TEST(BuiltinReader, DamagedFilesGetAOneLineReason)
+{
+    QTemporaryDir dir;
+    // Packages made with Python's zipfile, each damaged one way.
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import sys, zipfile
+d = sys.argv[1]
+mime = 'application/vnd.oasis.opendocument.spreadsheet'
+head = '<?xml version="1.0"?>\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0">\n'
+def package(name, entries):
+    with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('mimetype', mime, zipfile.ZIP_STORED)
+        for entry, data in entries.items():
+            z.writestr(entry, data)
+package('sound.ods', {'content.xml': head + '<office:body/></office:document-content>'})
+package('nocontent.ods', {'styles.xml': '<x/>'})
+package('xmlerror.ods', {'content.xml': head + '<office:body>\n<a></b>\n</office:document-content>'})
+package('encrypted.ods', {'content.xml': 'garbage', 'META-INF/manifest.xml':
+    '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+    '<manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data/></manifest:file-entry>'
+    '</manifest:manifest>'})
+data = open(d + '/sound.ods', 'rb').read()
+open(d + '/truncated.ods', 'wb').write(data[:len(data) // 2])
+open(d + '/text.ods', 'wb').write(b'just some text, no zip')
+)", dir.path()});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    EXPECT_EQ(odf::readBook(dir.filePath("sound.ods")).needsOffice, QString());
+    const std::pair<const char*, const char*> cases[] = {
+        {"text.ods", "is not a zip file"},
+        {"truncated.ods", "is a truncated zip file (its directory is missing)"},
+        {"nocontent.ods", "has no content.xml"},
+        {"xmlerror.ods", "has an XML error in content.xml at line 4: Opening and ending tag mismatch."},
+        {"encrypted.ods", "is password-protected"},
+    };
+    for (const auto& [name, reason] : cases) {
+        try {
+            odf::readBook(dir.filePath(name));
+            ADD_FAILURE() << name << " was read";
+        } catch (const odf::ReadError& e) {
+            EXPECT_STREQ(e.what(), reason) << name;
+        }
+    }
+}
+
+} // namespace
