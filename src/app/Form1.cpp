@@ -127,6 +127,17 @@ void Form1::requestStop()
     stopRequested_ = true;
 }
 
+void Form1::offerDirectReading(std::function<void(bool direct)> choose)
+{
+    readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) != QStringLiteral("0"));
+    readDirectly_->show();
+    choose(readDirectly_->isChecked());
+    connect(readDirectly_, &QCheckBox::toggled, this, [this, choose](bool on) {
+        settings_.write(QStringLiteral("Read Directly"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        choose(on);
+    });
+}
+
 void Form1::showRunReport()
 {
     RunReport report(runLog_, this);

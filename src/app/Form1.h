@@ -50,6 +50,9 @@ public:
     void requestStop();
     // Shows what the last run did with each file.
     void showRunReport();
+    // Offers the choice to read files directly, without the office, wherever that gives exactly
+    // the office's texts; choose hears the person's choice (stored, on at first) now and on change.
+    void offerDirectReading(std::function<void(bool direct)> choose);
     // The pointer, which doubles as the busy signal.
     extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }
@@ -131,6 +134,7 @@ private:
     QCheckBox* check1_ = nullptr;
     QCheckBox* check14_ = nullptr;
     QCheckBox* failureBoxes_ = nullptr;
+    QCheckBox* readDirectly_ = nullptr;
     QPushButton* runReportButton_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     std::unique_ptr<TreeReportList> inputList_;

@@ -151,6 +151,13 @@ void Form1::buildControls()
     options->addWidget(check1_);
     options->addWidget(check14_);
     options->addWidget(failureBoxes_);
+    readDirectly_ = new QCheckBox(QStringLiteral("Read files directly where exact (faster)"));
+    readDirectly_->setObjectName(QStringLiteral("ReadDirectly"));
+    readDirectly_->setToolTip(QStringLiteral(
+        "Reads OpenDocument files without the office wherever that gives exactly the office's texts; "
+        "the office reads the rest."));
+    readDirectly_->hide(); // until a reader is offered
+    options->addWidget(readDirectly_);
     modesLayout->addWidget(frame2_, row++, 0, 1, 2);
     modesLayout->setRowStretch(row, 1);
 

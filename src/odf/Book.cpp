@@ -295,7 +295,13 @@ public:
         }
     }
 
-    Book take() { return std::move(book_); }
+    Book take()
+    {
+        // The office gives a workbook without sheets one empty sheet of its own naming.
+        if (book_.sheets.empty())
+            needOffice(QStringLiteral("a workbook without sheets"));
+        return std::move(book_);
+    }
 
 private:
     struct ColumnStyles {

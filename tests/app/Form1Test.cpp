@@ -284,6 +284,24 @@ TEST_F(Form1Test, WithoutFailureBoxesARunOnlyWritesFailuresDown)
     EXPECT_FALSE(again.form.findChild<QCheckBox*>(QStringLiteral("FailureBoxes"))->isChecked());
 }
 
+TEST_F(Form1Test, DirectReadingIsOfferedOnAtFirstAndRemembered)
+{
+    std::vector<bool> heard;
+    {
+        Window w(settingsFile());
+        auto* box = w.form.findChild<QCheckBox*>(QStringLiteral("ReadDirectly"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isHidden()); // nothing to choose until a reader is offered
+        w.form.offerDirectReading([&](bool direct) { heard.push_back(direct); });
+        EXPECT_FALSE(box->isHidden());
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+    }
+    Window again(settingsFile());
+    again.form.offerDirectReading([&](bool direct) { heard.push_back(direct); });
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(Form1Test, RowsRemovedDuringARunAreReportedAndAddNothing)
 {
     Window w(settingsFile());

@@ -405,4 +405,40 @@ TEST(Cli, AlignedTextIsTheWindowsTextExport)
     }
 }
 
+TEST(Cli, EveryModeGivesTheSameResultsWithEitherEngine)
+{
+    QStringList files{fixture("runs.ods"), fixture("runs.fods"), fixture("cells.ods"), fixture("legacy.sxc")};
+    for (const QString& name : QDir(QStringLiteral(TABULYNX_SOURCE_DIR "/Samples")).entryList({"*.ods"}, QDir::Files))
+        files << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/") + name;
+    const QStringList modes[] = {
+        {"cells"},
+        {"containing", "t"},
+        {"without", "a"},
+        {"location", "A1, b2, C2:C3"},
+        {"block", "A1", "B3", "Sheet1"},
+        {"between", "a", "e"},
+        {"sets", "--text", "e", "--text", "To"},
+        {"--unique", "cells"},
+    };
+    for (const QStringList& mode : modes) {
+        const CliRun office = cli(QStringList{"--engine", "office"} + mode + files);
+        const CliRun automatic = cli(QStringList{"--engine", "auto"} + mode + files);
+        EXPECT_FALSE(office.out.isEmpty()) << mode.join(' ').toStdString();
+        EXPECT_EQ(automatic.out, office.out) << mode.join(' ').toStdString();
+        EXPECT_EQ(automatic.err, office.err) << mode.join(' ').toStdString();
+        EXPECT_EQ(automatic.status, office.status);
+    }
+}
+
+TEST(Cli, TheBuiltinEngineWorksWithoutTheOffice)
+{
+    const CliRun run = cli({"--engine", "builtin", "cells", fixture("runs.ods"), fixture("cells.ods")},
+                           {"TABULYNX_OFFICE_PROGRAM=/nonexistent/office/program"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(texts(run).size(), 10) << run.out.toStdString();
+    // What only the office could read exactly is a failure with its reason.
+    EXPECT_EQ(run.err, "tabulynx-cli: " + fixture("cells.ods") + ": " + fixture("cells.ods") +
+                           " needs the office: a float cell with a data style.\n");
+}
+
 } // namespace
