@@ -22,6 +22,6 @@ grep -qx 'Exec=tabulynx' "$prefix/share/applications/tabulynx.desktop"
 grep -qx 'Icon=tabulynx' "$prefix/share/applications/tabulynx.desktop"
 
 # The installed program finds the office's libraries on its own, and reads a sample.
-out=$("$prefix/bin/tabulynx-cli" cells "$prefix/share/tabulynx/Samples/Poem.ods")
+out=$("$prefix/bin/tabulynx-cli" --engine office cells "$prefix/share/tabulynx/Samples/Poem.ods")
 echo "$out" | grep -q '"text": "   Enlightening misery."' || { echo "unexpected output: $out"; exit 1; }
 echo "installed and ran from $prefix"
