@@ -190,13 +190,15 @@ TEST(BuiltinReader, DamagedFilesGetAOneLineReason)
 import sys, zipfile
 d = sys.argv[1]
 mime = 'application/vnd.oasis.opendocument.spreadsheet'
-head = '<?xml version="1.0"?>\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0">\n'
+head = ('<?xml version="1.0"?>\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0">\n')
 def package(name, entries):
     with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('mimetype', mime, zipfile.ZIP_STORED)
         for entry, data in entries.items():
             z.writestr(entry, data)
-package('sound.ods', {'content.xml': head + '<office:body/></office:document-content>'})
+package('sound.ods', {'content.xml': head + '<office:body><office:spreadsheet><table:table table:name="S"/>'
+                                           '</office:spreadsheet></office:body></office:document-content>'})
 package('nocontent.ods', {'styles.xml': '<x/>'})
 package('xmlerror.ods', {'content.xml': head + '<office:body>\n<a></b>\n</office:document-content>'})
 package('encrypted.ods', {'content.xml': 'garbage', 'META-INF/manifest.xml':
