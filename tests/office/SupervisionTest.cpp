@@ -282,7 +282,7 @@ TEST_F(SupervisionTest, AProgramKilledOutrightLeavesNothingBehind)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(TABULYNX_CLI), {QStringLiteral("cells"), bomb});
+    cli.start(QStringLiteral(TABULYNX_CLI), {QStringLiteral("--engine"), QStringLiteral("office"), QStringLiteral("cells"), bomb});
     ASSERT_TRUE(cli.waitForStarted());
     // Wait until the office is at work on the file.
     QElapsedTimer clock;
