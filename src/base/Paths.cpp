@@ -103,6 +103,11 @@ QByteArray encodePath(const QString& path)
     return bytes;
 }
 
+std::string messageBytes(const QString& message)
+{
+    return encodePath(message).toStdString();
+}
+
 PathFacts pathFacts(const QString& path)
 {
     struct stat st {};

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <string>
+
 namespace base {
 
 // The part of a path after its last separator; the whole path when it has none.
@@ -20,6 +22,9 @@ QString lowerCase(const QString& text);
 // the file system unchanged; encodePath gives the bytes back.
 QString decodePath(const QByteArray& bytes);
 QByteArray encodePath(const QString& path);
+// A message as the bytes an exception carries: the bytes of a name that is not UTF-8 stay as
+// they are, for a reader that wants them back (decodePath).
+std::string messageBytes(const QString& message);
 // Whether a decoded name holds such bytes.
 bool holdsRawBytes(const QString& path);
 // The raw byte a character holds, or -1 for an ordinary character.

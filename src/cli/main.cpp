@@ -8,12 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <atomic>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 
 #include <unistd.h>
 

@@ -27,8 +27,7 @@ public:
     void clear()
     {
         records_.clear();
-        if (changed_)
-            changed_();
+        noteChanged();
     }
     // Hears of every file written down in full, and of every clearing.
     void onChange(std::function<void()> changed) { changed_ = std::move(changed); }

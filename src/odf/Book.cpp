@@ -314,33 +314,11 @@ private:
         book_.sheets.push_back({in.attribute(kTable, "name").toString(), {}});
         columns_.clear();
         row_ = 0;
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                return;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            if (in.is(kTable, "table-row")) {
-                readRow(in);
-            } else if (in.is(kTable, "table-column")) {
-                const qint64 repeat = repeated(in, "number-columns-repeated");
-                const qint64 start = columns_.empty() ? 0 : columns_.back().end;
-                columns_.push_back({start + repeat, in.attribute(kTable, "default-cell-style-name").toString()});
-                in.skip();
-            } else if (in.is(kTable, "table-row-group") || in.is(kTable, "table-header-rows") ||
-                       in.is(kTable, "table-rows") || in.is(kTable, "table-column-group") ||
-                       in.is(kTable, "table-header-columns") || in.is(kTable, "table-columns")) {
-                readGroup(in);
-            } else if (in.is(kTable, "table-source") || in.is(kTable, "scenario")) {
-                needOffice(QStringLiteral("a linked sheet or a scenario"));
-            } else {
-                in.skip(); // shapes, named ranges, forms: no cell text
-            }
-        }
+        readRowsAndColumns(in);
     }
 
-    // Groups hold rows and columns like the table itself.
-    void readGroup(XmlStream& in)
+    // The table's rows and columns, and those of its groups, which hold them like the table itself.
+    void readRowsAndColumns(XmlStream& in)
     {
         for (;;) {
             const auto token = in.next();
@@ -358,9 +336,11 @@ private:
             } else if (in.is(kTable, "table-row-group") || in.is(kTable, "table-header-rows") ||
                        in.is(kTable, "table-rows") || in.is(kTable, "table-column-group") ||
                        in.is(kTable, "table-header-columns") || in.is(kTable, "table-columns")) {
-                readGroup(in);
+                readRowsAndColumns(in);
+            } else if (in.is(kTable, "table-source") || in.is(kTable, "scenario")) {
+                needOffice(QStringLiteral("a linked sheet or a scenario"));
             } else {
-                in.skip();
+                in.skip(); // shapes, named ranges, forms: no cell text
             }
         }
     }

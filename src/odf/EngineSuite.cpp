@@ -1,6 +1,7 @@
 #include "EngineSuite.h"
 
 #include "Zip.h"
+#include "office/PackageCheck.h"
 #include "base/Paths.h"
 
 #include <QRegularExpression>
@@ -9,9 +10,9 @@ namespace odf {
 
 namespace {
 
-std::string bytes(const QString& text)
+office::OfficeError needsOffice(const QString& path, const QString& reason)
 {
-    return base::encodePath(text).toStdString();
+    return office::OfficeError(base::messageBytes(path) + " needs the office: " + base::messageBytes(reason) + ".");
 }
 
 // Loads the file in the office the first time something needs it.
@@ -24,7 +25,7 @@ public:
     office::Document& document()
     {
         if (!office_)
-            throw office::OfficeError(bytes(path_) + " needs the office: " + bytes(reason_) + ".");
+            throw needsOffice(path_, reason_);
         if (!document_)
             document_ = office_->loadHidden(path_);
         return *document_;
@@ -183,14 +184,8 @@ std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
 {
     if (engine_ == Engine::Office)
         return office_.loadHidden(path);
-    const base::PathFacts file = base::pathFacts(path);
-    if (engine_ == Engine::Builtin) { // the office's own reasons for these
-        if (!file.isFile)
-            throw office::OfficeError(file.exists ? bytes(path) + " is not a file."
-                                                  : "The file " + bytes(path) + " does not exist.");
-        if (file.size == 0)
-            throw office::OfficeError("The file " + bytes(path) + " is empty.");
-    }
+    if (engine_ == Engine::Builtin)
+        office::requireLocalFile(path); // the office's own reasons for these
     Book book;
     try {
         book = readBook(path, limits_);
@@ -198,12 +193,12 @@ std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
         // A repeat bomb is refused whatever the engine; the office may still repair a damaged file.
         const bool refused = QByteArray(e.what()).startsWith("claims ");
         if (engine_ == Engine::Builtin || refused)
-            throw office::OfficeError(bytes(path) + " " + e.what() + ".");
+            throw office::OfficeError(base::messageBytes(path) + " " + e.what() + ".");
         return office_.loadHidden(path);
     }
     if (!book.needsOffice.isEmpty()) {
         if (engine_ == Engine::Builtin)
-            throw office::OfficeError(bytes(path) + " needs the office: " + bytes(book.needsOffice) + ".");
+            throw needsOffice(path, book.needsOffice);
         return office_.loadHidden(path);
     }
     return std::make_unique<BuiltinDocument>(

@@ -133,18 +133,11 @@ template <typename T> void releaseQuietly(Reference<T>& reference) noexcept
 }
 
 // Why a file the office refused to open could not be read.
-// A message as the bytes an exception carries; the bytes of a name that is not UTF-8 stay as they
-// are, for a reader that wants them back.
-std::string messageBytes(const QString& message)
-{
-    return base::encodePath(message).toStdString();
-}
-
 std::string unreadableReason(const QString& path)
 {
     if (const QString problem = packageProblem(path); !problem.isEmpty())
-        return messageBytes(problem);
-    return "The office could not open " + messageBytes(path) +
+        return base::messageBytes(problem);
+    return "The office could not open " + base::messageBytes(path) +
            ": it is damaged, encrypted or not a document the office knows.";
 }
 
@@ -166,7 +159,7 @@ struct FileScope {
             return guarded(std::forward<F>(f));
         } catch (const OfficeError&) {
             if (const QString reason = failureReason(); !reason.isEmpty())
-                throw OfficeError(messageBytes(reason));
+                throw OfficeError(base::messageBytes(reason));
             throw;
         }
     }
@@ -543,13 +536,7 @@ bool LibreOfficeSuite::isReachable()
 
 std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
 {
-    // The office answers a missing file with "type detection failed"; say what is wrong instead.
-    const base::PathFacts file = base::pathFacts(path);
-    if (!file.isFile)
-        throw OfficeError(file.exists ? messageBytes(path) + " is not a file."
-                                      : "The file " + messageBytes(path) + " does not exist.");
-    if (file.size == 0)
-        throw OfficeError("The file " + messageBytes(path) + " is empty.");
+    requireLocalFile(path);
     // An office that died since the last file is replaced; the file that killed it is never
     // loaded again. One cheap call tells whether the office still answers.
     // A frozen office gets a short bound of its own for that call.
@@ -601,7 +588,7 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
             if (const Reference<css::util::XCloseable> closeable(component, UNO_QUERY); closeable.is())
                 closeable->close(true);
         });
-        throw OfficeError(messageBytes(path) + " is not a spreadsheet.");
+        throw OfficeError(base::messageBytes(path) + " is not a spreadsheet.");
     }
     auto document = scope->call([&] { return std::make_unique<LoDocument>(spreadsheet, scope); });
     watch.kept = true; // until the document is closed

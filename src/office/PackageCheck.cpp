@@ -1,5 +1,7 @@
 #include "PackageCheck.h"
 
+#include "Office.h"
+#include "base/Paths.h"
 #include "odf/Zip.h"
 
 namespace office {
@@ -16,6 +18,16 @@ QString packageProblem(const QString& path)
         // Not a package at all, or a damaged one: the office's own words say enough.
     }
     return {};
+}
+
+void requireLocalFile(const QString& path)
+{
+    const base::PathFacts file = base::pathFacts(path);
+    if (!file.isFile)
+        throw OfficeError(file.exists ? base::messageBytes(path) + " is not a file."
+                                      : "The file " + base::messageBytes(path) + " does not exist.");
+    if (file.size == 0)
+        throw OfficeError("The file " + base::messageBytes(path) + " is empty.");
 }
 
 } // namespace office

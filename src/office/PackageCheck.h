@@ -9,4 +9,8 @@ namespace office {
 // than the office's refusal can be said.
 QString packageProblem(const QString& path);
 
+// Throws OfficeError saying what is wrong when the path names no file, or an empty one: the office
+// itself would only say "type detection failed".
+void requireLocalFile(const QString& path);
+
 } // namespace office
