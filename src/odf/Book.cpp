@@ -1,5 +1,7 @@
 #include "Book.h"
 
+#include "DataStyle.h"
+#include "Xml.h"
 #include "Zip.h"
 #include "base/Paths.h"
 
@@ -15,86 +17,7 @@ namespace odf {
 
 namespace {
 
-const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
-const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
-const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
-const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
-
-// The office's sheet limits: cells past them are dropped when it loads a file.
-constexpr qint64 kMaxRows = 1048576;
-constexpr qint64 kMaxColumns = 1024;
-
-// The built-in reader found what only the office can tell exactly.
-struct NeedsOffice {
-    QString reason;
-};
-
-[[noreturn]] void needOffice(const QString& reason)
-{
-    throw NeedsOffice{reason};
-}
-
-// An XML document read as it streams in.
-class XmlStream {
-public:
-    explicit XmlStream(std::function<QByteArray()> more) : more_(std::move(more))
-    {
-        xml_.setNamespaceProcessing(true);
-    }
-    // The next token; throws ReadError at a syntax error or at an end too early.
-    QXmlStreamReader::TokenType next()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (!xml_.hasError())
-                return token;
-            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                const QByteArray piece = more_();
-                if (!piece.isEmpty()) {
-                    xml_.addData(piece);
-                    continue;
-                }
-            }
-            throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3")
-                                .arg(part_)
-                                .arg(xml_.lineNumber())
-                                .arg(xml_.errorString())
-                                .toStdString());
-        }
-    }
-    // Skips the rest of the element just started.
-    void skip()
-    {
-        for (int depth = 1; depth > 0;) {
-            const auto token = next();
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement)
-                --depth;
-            else if (token == QXmlStreamReader::EndDocument)
-                return;
-        }
-    }
-    QXmlStreamReader& xml() { return xml_; }
-    void setPart(const QString& part) { part_ = part; }
-    QStringView attribute(const QString& ns, const char* name) const
-    {
-        return xml_.attributes().value(ns, QLatin1String(name));
-    }
-    bool is(const QString& ns, const char* name) const
-    {
-        return xml_.namespaceUri() == ns && xml_.name() == QLatin1String(name);
-    }
-
-private:
-    QXmlStreamReader xml_;
-    std::function<QByteArray()> more_;
-    QString part_;
-};
-
-// Cell styles and the data styles they name, enough to tell whether a cell shows its plain text.
+// Cell styles and the data styles they name.
 class Styles {
 public:
     void readStyles(XmlStream& in, bool automatic)
@@ -116,7 +39,7 @@ public:
                     defaultData_ = in.attribute(kStyle, "data-style-name").toString();
                 in.skip();
             } else if (in.xml().namespaceUri() == kNumber && in.xml().name().endsWith(QLatin1String("-style"))) {
-                plainText_.insert(name, readDataStyle(in));
+                data_.read(in);
             } else {
                 in.skip();
             }
@@ -143,11 +66,7 @@ public:
             return it->data;
         return defaultData_;
     }
-    // Whether a text cell shows its text unchanged with this data style.
-    bool showsTextPlainly(const QString& dataStyle) const
-    {
-        return dataStyle.isEmpty() || plainText_.value(dataStyle, false);
-    }
+    const DataStyles& data() const { return data_; }
 
 private:
     struct Cell {
@@ -156,31 +75,9 @@ private:
         bool hasData = false;
     };
 
-    // True when a text cell shows its text alone with this style: a text style of nothing but the
-    // text, or a style for numbers without conditions (its sections leave text as it is). The
-    // rest of the element is read.
-    static bool readDataStyle(XmlStream& in)
-    {
-        const bool textStyle = in.xml().name() == QLatin1String("text-style");
-        bool plain = true;
-        for (int depth = 1; depth > 0;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::StartElement) {
-                ++depth;
-                if (in.is(kStyle, "map") || (textStyle && !in.is(kNumber, "text-content")))
-                    plain = false;
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (textStyle && token == QXmlStreamReader::Characters && !in.xml().isWhitespace()) {
-                plain = false;
-            }
-        }
-        return plain;
-    }
-
     QHash<QString, Cell> automatic_;
     QHash<QString, Cell> common_;
-    QHash<QString, bool> plainText_;
+    DataStyles data_;
     QString defaultData_;
 };
 
@@ -278,6 +175,8 @@ public:
                     styles_.readStyles(in, true);
             } else if (in.is(kTable, "table")) {
                 readTable(in);
+            } else if (in.is(kTable, "calculation-settings")) {
+                readCalculationSettings(in);
             } else if (in.is(kOffice, "document") || in.is(kOffice, "document-content") ||
                        in.is(kOffice, "document-styles") || in.is(kOffice, "body") ||
                        in.is(kOffice, "spreadsheet")) {
@@ -292,6 +191,24 @@ public:
             } else {
                 in.skip();
             }
+        }
+    }
+
+    // Numbers count days from 1899-12-30 unless the document says otherwise.
+    static void readCalculationSettings(XmlStream& in)
+    {
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (in.is(kTable, "null-date")) {
+                const QStringView date = in.attribute(kTable, "date-value");
+                if (!date.isEmpty() && date != QLatin1String("1899-12-30"))
+                    needOffice(QStringLiteral("days counted from another date"));
+            }
+            in.skip();
         }
     }
 
@@ -408,7 +325,6 @@ private:
         const QString valueType = attributes.value(kOffice, QStringLiteral("value-type")).toString();
         const bool formula = attributes.hasAttribute(kTable, QStringLiteral("formula"));
         const bool stringValue = attributes.hasAttribute(kOffice, QStringLiteral("string-value"));
-        const QString value = attributes.value(kOffice, QStringLiteral("value")).toString();
         QString style = attributes.value(kTable, QStringLiteral("style-name")).toString();
         if (style.isEmpty())
             style = rowStyle.isEmpty() ? columnStyle(column) : rowStyle;
@@ -419,7 +335,9 @@ private:
                 break;
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (in.is(kText, "p"))
+            if (in.is(kText, "p") && (stringValue || !(valueType.isEmpty() || valueType == QLatin1String("string"))))
+                in.skip(); // the value is shown, not these paragraphs
+            else if (in.is(kText, "p"))
                 text.paragraph(in);
             else if (in.is(kOffice, "annotation") || in.xml().namespaceUri() == kDraw)
                 in.skip(); // comments and shapes are no part of the cell's text
@@ -428,21 +346,48 @@ private:
         }
         if (formula)
             checkFormula(attributes.value(kTable, QStringLiteral("formula")));
-        if (valueType.isEmpty() && text.empty())
+        if (valueType.isEmpty() && text.empty() && !stringValue)
             return std::nullopt;
         if (covered)
             needOffice(QStringLiteral("content in a merged cell's hidden part"));
         const QString dataStyle = styles_.dataStyle(style);
         if (valueType.isEmpty() || valueType == QLatin1String("string")) {
-            if (stringValue)
-                needOffice(QStringLiteral("a text cell with a separate value"));
-            if (!styles_.showsTextPlainly(dataStyle))
-                needOffice(QStringLiteral("a text cell with a data style"));
-            return text.text();
+            // A separate value is the cell's text; its paragraphs show it formatted.
+            return styles_.data().text(
+                dataStyle, stringValue ? attributes.value(kOffice, QStringLiteral("string-value")).toString() : text.text());
         }
-        if (valueType == QLatin1String("float") && dataStyle.isEmpty())
-            return generalNumber(value);
-        needOffice(QStringLiteral("a %1 cell%2").arg(valueType, dataStyle.isEmpty() ? QString() : QStringLiteral(" with a data style")));
+        if (!limits_.enUsNumbers)
+            needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
+        return styles_.data().number(dataStyle, cellValue(attributes, valueType));
+    }
+
+    // The number a cell holds, whatever its type: the office shows each through its data style.
+    double cellValue(const QXmlStreamAttributes& attributes, const QString& valueType) const
+    {
+        if (valueType == QLatin1String("float") || valueType == QLatin1String("percentage") ||
+            valueType == QLatin1String("currency")) {
+            bool ok = false;
+            const double number = attributes.value(kOffice, QStringLiteral("value")).toDouble(&ok);
+            if (!ok)
+                needOffice(QStringLiteral("a number the built-in reader cannot read"));
+            return number;
+        }
+        if (valueType == QLatin1String("date"))
+            return dateSerial(attributes.value(kOffice, QStringLiteral("date-value")));
+        if (valueType == QLatin1String("time"))
+            return durationDays(attributes.value(kOffice, QStringLiteral("time-value")));
+        if (valueType == QLatin1String("boolean")) {
+            const QStringView flag = attributes.value(kOffice, QStringLiteral("boolean-value"));
+            if (flag == QLatin1String("true"))
+                return 1;
+            if (flag == QLatin1String("false"))
+                return 0;
+            bool ok = false;
+            const double number = flag.toDouble(&ok); // the office writes numbers shown as booleans so
+            if (ok)
+                return number;
+        }
+        needOffice(QStringLiteral("a cell of type \"%1\"").arg(valueType));
     }
 
     // A formula whose stored result the office shows as it is: the office recalculates functions
@@ -456,19 +401,6 @@ private:
             QRegularExpression::CaseInsensitiveOption);
         if (volatileOrLinked.match(formula).hasMatch())
             needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
-    }
-
-    // A number in the office's general format, where that is certain: whole numbers of up to
-    // ten digits.
-    static QString generalNumber(const QString& value)
-    {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (!ok)
-            needOffice(QStringLiteral("a number the built-in reader cannot read"));
-        if (number != std::floor(number) || std::fabs(number) >= 1e10 || (number == 0 && std::signbit(number)))
-            needOffice(QStringLiteral("a number that is not a small whole number"));
-        return QString::number(qint64(number));
     }
 
     void claim(qint64 texts)
@@ -525,6 +457,17 @@ void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
 }
 
 } // namespace
+
+bool officeLocaleIsEnUs()
+{
+    QByteArray locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = qgetenv(name);
+        if (!locale.isEmpty())
+            break;
+    }
+    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") || locale.startsWith("en_US");
+}
 
 Book readBook(const QString& path, const Limits& limits)
 {

@@ -22,11 +22,17 @@ struct Book {
     QString needsOffice;
 };
 
+// Whether the office, started with this process's environment, takes en-US as its locale: it
+// reads LC_ALL, LC_CTYPE and LANG in this order, and "C" or none means en-US.
+bool officeLocaleIsEnUs();
+
 struct Limits {
     // Texts a file may claim through repeated rows and cells; a file that claims more is refused.
     qint64 maxTexts = 20'000'000;
     // Text kept in memory for one file; past it the file goes to the office.
     qint64 maxBytes = 256LL << 20;
+    // Whether the office shows numbers as in en-US, the only locale the reader knows.
+    bool enUsNumbers = officeLocaleIsEnUs();
 };
 
 // Reads an OpenDocument spreadsheet (.ods, .ots, or the flat .fods) without the office. Throws

@@ -103,7 +103,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N100\"/>"},
         {"a text style that adds text",
          {{sheet, {text("<text:p>styled</text:p>", " table:style-name=\"ce1\"")}}},
-         Expect::HandOver,
+         Expect::Take,
          "<number:text-style style:name=\"N100\"><number:text>Ref </number:text><number:text-content/>"
          "</number:text-style>"
          "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N100\"/>"},
@@ -156,6 +156,31 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         }
         document->close();
     }
+}
+
+TEST(BuiltinReader, LeavesNumbersToTheOfficeInAnotherLocale)
+{
+    QTemporaryDir dir;
+    const QString numbers = flatBook(dir.filePath("numbers.fods"), {{"S", {number("0.5")}}});
+    const QString texts = flatBook(dir.filePath("texts.fods"), {{"S", {text("<text:p>0.5</text:p>")}}});
+    odf::Limits german;
+    german.enUsNumbers = false;
+    EXPECT_EQ(odf::readBook(numbers, german).needsOffice, "numbers in the office's locale, which is not en-US here");
+    EXPECT_EQ(odf::readBook(texts, german).needsOffice, QString());
+    EXPECT_EQ(odf::readBook(numbers).sheets.at(0).cells.at(0).text, "0.5");
+
+    // LC_ALL comes before LC_CTYPE and LANG, as the office reads them.
+    const std::pair<const char*, bool> environments[] = {
+        {"C", true}, {"C.UTF-8", true}, {"en_US.UTF-8", true}, {"de_DE.UTF-8", false}, {"en_GB.UTF-8", false}};
+    const QByteArray saved = qgetenv("LC_ALL");
+    for (const auto& [locale, enUs] : environments) {
+        qputenv("LC_ALL", locale);
+        EXPECT_EQ(odf::officeLocaleIsEnUs(), enUs) << locale;
+    }
+    if (saved.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
 }
 
 TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)

@@ -1,0 +1,699 @@
+#include "DataStyle.h"
+
+#include "Xml.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+
+namespace odf {
+
+namespace {
+
+const QString kLoext = QStringLiteral("urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0");
+
+// A value's decimal digits as the office rounds them: first to fifteen significant digits, then
+// half away from zero at the place shown (so 2.675 shows as 2.68, as in the office).
+struct Digits {
+    std::string digits; // significant digits, no leading zeros; empty for zero
+    int point = 0;      // the value is 0.digits × 10^point
+
+    // The value's seventeen significant digits, enough to tell the double.
+    static Digits exact(double absValue)
+    {
+        Digits d;
+        if (absValue == 0)
+            return d;
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.16e", absValue);
+        const std::string text(buffer);
+        const size_t e = text.find('e');
+        for (size_t i = 0; i < e; ++i)
+            if (text[i] != '.')
+                d.digits += text[i];
+        d.point = std::stoi(text.substr(e + 1)) + 1;
+        return d;
+    }
+    // The value to fifteen significant digits as the office's general format shows it. The
+    // office's arithmetic decides values whose sixteenth and seventeenth digits are near the
+    // middle (40 to 59) either way, so those are left to it.
+    static Digits general(double absValue)
+    {
+        Digits d = exact(absValue);
+        if (d.digits.empty())
+            return d;
+        const std::string tail = d.digits.substr(15, 2);
+        if (tail >= "40" && tail < "60")
+            needOffice(QStringLiteral("a number on the edge of rounding"));
+        d.digits.resize(15);
+        if (tail >= "60")
+            d.increment();
+        d.trim();
+        return d;
+    }
+    // An integer's exact digits.
+    static Digits whole(double absValue)
+    {
+        Digits d;
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.0f", absValue);
+        d.digits = buffer;
+        d.point = int(d.digits.size());
+        if (d.digits == "0")
+            d.digits.clear(), d.point = 0;
+        d.trim();
+        return d;
+    }
+    // The value rounded to that many decimal places as the office rounds: whole numbers the
+    // double holds exactly keep all their digits; others keep fifteen significant digits at
+    // most, rounded half away from zero. Where rounding at fifteen digits first would change the
+    // result (2.675 to two places), the office's own correction decides, so it is asked.
+    static Digits rounded(double absValue, int decimals)
+    {
+        if (absValue < 9007199254740992.0 && absValue == std::floor(absValue))
+            return whole(absValue);
+        const Digits digits = exact(absValue);
+        const int places = std::min(decimals, 15 - digits.point);
+        Digits direct = digits;
+        direct.round(places);
+        Digits twice = digits;
+        twice.round(15 - digits.point);
+        twice.round(places);
+        if (direct.digits != twice.digits || direct.point != twice.point)
+            needOffice(QStringLiteral("a number on the edge of rounding"));
+        return direct;
+    }
+    // Rounded to that many decimal places, half away from zero.
+    void round(int decimals)
+    {
+        const int keep = point + decimals;
+        if (keep >= int(digits.size()))
+            return;
+        if (keep < 0) {
+            digits.clear();
+            point = 0;
+            return;
+        }
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
+        if (up)
+            increment();
+        trim();
+    }
+    // One more in the last digit.
+    void increment()
+    {
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits[size_t(i)] == '9')
+            digits[size_t(i--)] = '0';
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++point;
+        } else {
+            ++digits[size_t(i)];
+        }
+    }
+    void trim()
+    {
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        if (digits.empty())
+            point = 0;
+    }
+    bool zero() const { return digits.empty(); }
+    std::string integerPart() const
+    {
+        std::string s;
+        for (int i = 0; i < point; ++i)
+            s += i < int(digits.size()) ? digits[size_t(i)] : '0';
+        return s;
+    }
+    std::string fractionPart(int decimals) const
+    {
+        std::string s;
+        for (int i = point; i < point + decimals; ++i)
+            s += i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
+        return s;
+    }
+};
+
+QString groupThousands(const std::string& integer)
+{
+    QString out;
+    for (size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char(integer[i]);
+    }
+    return out;
+}
+
+// The number part of a format, for a value already made positive.
+QString formatNumber(const DataStyles::Part& part, const Digits& rounded)
+{
+    std::string integer = rounded.integerPart();
+    while (int(integer.size()) < part.minInteger)
+        integer.insert(integer.begin(), '0');
+    std::string fraction = rounded.fractionPart(part.decimals);
+    if (part.minDecimals >= 0)
+        while (int(fraction.size()) > part.minDecimals && fraction.back() == '0')
+            fraction.pop_back();
+    QString out = part.grouping ? groupThousands(integer) : QString::fromLatin1(integer);
+    if (!fraction.empty())
+        out += QLatin1Char('.') + QString::fromLatin1(fraction);
+    return out;
+}
+
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+qint64 daysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+void civilFromDays(qint64 z, qint64& y, int& m, int& d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+const qint64 kSerialEpoch = daysFromCivil(1899, 12, 30);
+// The office shows dates before the Gregorian reform in the Julian calendar.
+const qint64 kFirstGregorianSerial = daysFromCivil(1582, 10, 15) - kSerialEpoch;
+const qint64 kLastSerial = daysFromCivil(9999, 12, 31) - kSerialEpoch;
+
+QString padded(qint64 n, int width)
+{
+    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+bool isTimePart(DataStyles::Part::Kind kind)
+{
+    return kind == DataStyles::Part::Hours || kind == DataStyles::Part::Minutes || kind == DataStyles::Part::Seconds;
+}
+
+// A date or time value in a date or time style.
+QString formatDateTime(const DataStyles::Style& style, double serial)
+{
+    using Part = DataStyles::Part;
+    int secondDecimals = 0;
+    bool amPm = false;
+    const Part* firstTime = nullptr;
+    for (const Part& part : style.parts) {
+        if (part.kind == Part::Seconds)
+            secondDecimals = part.decimals;
+        if (part.kind == Part::AmPm)
+            amPm = true;
+        if (!firstTime && isTimePart(part.kind))
+            firstTime = &part;
+    }
+    if (secondDecimals > 6)
+        needOffice(QStringLiteral("seconds with more than six decimals"));
+    // The office gives up on very long durations ("#FMT").
+    if (style.duration && std::fabs(serial) >= 1000)
+        needOffice(QStringLiteral("a duration of a thousand days or more"));
+    const bool negative = serial < 0;
+    if (style.duration && negative && serial != 0)
+        serial = -serial;
+    // The value in units of the shortest shown time, first to fifteen significant digits as the
+    // office approximates. A clock shows whole seconds cut off, and fractions rounded.
+    const double scale = 86400.0 * std::pow(10.0, secondDecimals);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", serial * scale);
+    const double units = std::strtod(buffer, nullptr);
+    const double whole = (style.duration || secondDecimals > 0) ? std::floor(units + 0.5) : std::floor(units);
+    if (!std::isfinite(whole) || std::fabs(whole) > 1e17)
+        needOffice(QStringLiteral("a date out of range"));
+    const qint64 total = qint64(whole);
+    const qint64 perDay = qint64(scale);
+    const qint64 perSecond = qint64(std::pow(10.0, secondDecimals));
+    qint64 day = total / perDay;
+    qint64 rest = total % perDay;
+    if (rest < 0) {
+        rest += perDay;
+        --day;
+    }
+    const bool hasDate = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+        return p.kind == Part::Day || p.kind == Part::Month || p.kind == Part::Year || p.kind == Part::DayOfWeek;
+    });
+    if (hasDate && (day < kFirstGregorianSerial || day > kLastSerial))
+        needOffice(QStringLiteral("a date before 1582 or after 9999"));
+    qint64 hours = rest / (3600 * perSecond);
+    const qint64 minutes = rest / (60 * perSecond) % 60;
+    const qint64 seconds = rest / perSecond % 60;
+    const qint64 fraction = rest % perSecond;
+    qint64 totalMinutes = minutes, totalSeconds = seconds;
+    if (style.duration) {
+        const qint64 all = total / perSecond;
+        if (firstTime && firstTime->kind == Part::Hours)
+            hours = all / 3600;
+        else if (firstTime && firstTime->kind == Part::Minutes)
+            totalMinutes = all / 60;
+        else if (firstTime && firstTime->kind == Part::Seconds)
+            totalSeconds = all;
+    }
+    qint64 year = 0;
+    int month = 0, dayOfMonth = 0;
+    civilFromDays(day + kSerialEpoch, year, month, dayOfMonth);
+
+    QString out;
+    if (style.duration && negative && total != 0)
+        out += QLatin1Char('-');
+    for (const Part& part : style.parts) {
+        switch (part.kind) {
+        case Part::Literal:
+            out += part.text;
+            break;
+        case Part::Day:
+            out += padded(dayOfMonth, part.longForm ? 2 : 1);
+            break;
+        case Part::Month:
+            if (part.textual)
+                out += part.longForm ? QLatin1String(kMonths[month - 1]) : QLatin1String(kMonths[month - 1], 3);
+            else
+                out += padded(month, part.longForm ? 2 : 1);
+            break;
+        case Part::Year:
+            out += part.longForm ? padded(year, 4) : padded(year % 100, 2);
+            break;
+        case Part::DayOfWeek: {
+            const int weekday = int(((day + kSerialEpoch) % 7 + 7 + 4) % 7); // 1970-01-01 was a Thursday
+            out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
+            break;
+        }
+        case Part::Hours: {
+            qint64 h = hours;
+            if (amPm && !style.duration)
+                h = h % 12 == 0 ? 12 : h % 12;
+            out += padded(h, part.longForm ? 2 : 1);
+            break;
+        }
+        case Part::Minutes:
+            out += padded(totalMinutes, part.longForm ? 2 : 1);
+            break;
+        case Part::Seconds:
+            out += padded(totalSeconds, part.longForm ? 2 : 1);
+            if (part.decimals > 0)
+                out += QLatin1Char('.') + padded(fraction, part.decimals);
+            break;
+        case Part::AmPm:
+            out += hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            break;
+        default:
+            needOffice(QStringLiteral("a date style with a number"));
+        }
+    }
+    return out;
+}
+
+bool readInt(QStringView text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= 0;
+}
+
+// The element's attribute in the data style namespace or, for LibreOffice's own extensions,
+// in its namespace.
+QStringView numberAttribute(XmlStream& in, const char* name)
+{
+    const QStringView value = in.attribute(kNumber, name);
+    return value.isNull() ? in.attribute(kLoext, name) : value;
+}
+
+DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    auto unsupported = [&](const QString& why) {
+        if (style.unsupported.isEmpty())
+            style.unsupported = why;
+    };
+    const QString name = in.xml().name().toString();
+    Part part;
+    part.kind = Part::Literal;
+    part.longForm = in.attribute(kNumber, "style") == QLatin1String("long");
+    const QStringView calendar = in.attribute(kNumber, "calendar");
+    if (!calendar.isEmpty() && calendar != QLatin1String("gregorian"))
+        unsupported(QStringLiteral("a calendar other than the Gregorian"));
+    if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
+        part.text = in.xml().readElementText(QXmlStreamReader::IncludeChildElements);
+        if (name == QLatin1String("currency-symbol")) {
+            part.kind = Part::Currency;
+            if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
+                unsupported(QStringLiteral("a data style with two currency symbols"));
+        }        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
+            unsupported(QStringLiteral("a percent sign in a number style"));
+        return part;
+    }
+    if (name == QLatin1String("number")) {
+        part.kind = Part::Number;
+        // Without decimal places the number is shown in the general format.
+        const QStringView decimals = numberAttribute(in, "decimal-places");
+        if (decimals.isNull())
+            part.decimals = -1;
+        else if (!readInt(decimals, part.decimals) || part.decimals > 15)
+            unsupported(QStringLiteral("a number with an unusual count of decimal places"));
+        const QStringView minInteger = numberAttribute(in, "min-integer-digits");
+        part.minInteger = 0;
+        if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
+            unsupported(QStringLiteral("a number with an unusual count of integer digits"));
+        const QStringView minDecimals = numberAttribute(in, "min-decimal-places");
+        if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
+            unsupported(QStringLiteral("a damaged count of decimal places"));
+        part.grouping = in.attribute(kNumber, "grouping") == QLatin1String("true");
+        const QXmlStreamAttributes attributes = in.xml().attributes();
+        for (const QXmlStreamAttribute& a : attributes)
+            if (a.name() != QLatin1String("decimal-places") && a.name() != QLatin1String("min-integer-digits") &&
+                a.name() != QLatin1String("min-decimal-places") && a.name() != QLatin1String("grouping") &&
+                !(a.name() == QLatin1String("decimal-replacement") && a.value().isEmpty()))
+                unsupported(QStringLiteral("a number with %1").arg(a.qualifiedName()));
+        for (;;) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::EndElement)
+                break;
+            if (token == QXmlStreamReader::StartElement) {
+                unsupported(QStringLiteral("text within a number"));
+                in.skip();
+            }
+        }
+        return part;
+    }
+    static const QHash<QString, Part::Kind> kinds = {
+        {QStringLiteral("text-content"), Part::TextContent}, {QStringLiteral("boolean"), Part::Boolean},
+        {QStringLiteral("day"), Part::Day},                  {QStringLiteral("month"), Part::Month},
+        {QStringLiteral("year"), Part::Year},                {QStringLiteral("day-of-week"), Part::DayOfWeek},
+        {QStringLiteral("hours"), Part::Hours},              {QStringLiteral("minutes"), Part::Minutes},
+        {QStringLiteral("seconds"), Part::Seconds},          {QStringLiteral("am-pm"), Part::AmPm},
+    };
+    const auto kind = kinds.constFind(name);
+    if (kind == kinds.constEnd()) {
+        unsupported(QStringLiteral("<number:%1>").arg(name));
+    } else {
+        part.kind = *kind;
+        part.textual = in.attribute(kNumber, "textual") == QLatin1String("true");
+        if (part.kind == Part::Seconds && !readInt(numberAttribute(in, "decimal-places"), part.decimals))
+            part.decimals = 0;
+    }
+    in.skip();
+    return part;
+}
+
+// The office reads a date or time style through a format code, where "MM" is a month or minutes
+// by what stands around it; only the arrangements whose reading is certain are taken: date parts
+// once each, then hours, minutes and seconds in this order, then AM/PM.
+void checkDateParts(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    QString sequence; // a letter a part
+    for (const Part& part : style.parts) {
+        switch (part.kind) {
+        case Part::Literal:
+            break;
+        case Part::Day:
+            sequence += QLatin1Char('d');
+            break;
+        case Part::Month:
+            sequence += QLatin1Char('m');
+            break;
+        case Part::Year:
+            sequence += QLatin1Char('y');
+            break;
+        case Part::DayOfWeek:
+            sequence += QLatin1Char('w');
+            break;
+        case Part::Hours:
+            sequence += QLatin1Char('H');
+            break;
+        case Part::Minutes:
+            sequence += QLatin1Char('M');
+            break;
+        case Part::Seconds:
+            sequence += QLatin1Char('S');
+            break;
+        case Part::AmPm:
+            sequence += QLatin1Char('A');
+            break;
+        default:
+            style.unsupported = QStringLiteral("a date style with a number or text part");
+            return;
+        }
+    }
+    static const QRegularExpression dates(QStringLiteral("^(?!.*(.).*\\1)[dmyw]*$"));
+    static const QRegularExpression times(QStringLiteral("^(|H|HM|HMS|MS|HA|HMA|HMSA)$"));
+    const qsizetype firstTime = sequence.indexOf(QRegularExpression(QStringLiteral("[HMSA]")));
+    const QString datePart = firstTime < 0 ? sequence : sequence.left(firstTime);
+    const QString timePart = firstTime < 0 ? QString() : sequence.mid(firstTime);
+    if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
+        (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
+        (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
+        style.unsupported = QStringLiteral("a date style of an unusual arrangement");
+}
+
+} // namespace
+
+void DataStyles::read(XmlStream& in)
+{
+    static const QHash<QString, Style::Family> families = {
+        {QStringLiteral("number-style"), Style::Number},   {QStringLiteral("percentage-style"), Style::Percentage},
+        {QStringLiteral("currency-style"), Style::Currency}, {QStringLiteral("date-style"), Style::Date},
+        {QStringLiteral("time-style"), Style::Time},       {QStringLiteral("boolean-style"), Style::Boolean},
+        {QStringLiteral("text-style"), Style::Text},
+    };
+    const QString name = in.attribute(kStyle, "name").toString();
+    Style style;
+    style.family = families.value(in.xml().name().toString(), Style::Number);
+    if (!families.contains(in.xml().name().toString()))
+        style.unsupported = QStringLiteral("<number:%1>").arg(in.xml().name());
+    // The office's own locale is en-US; a style of another language has other separators and names.
+    const QStringView language = in.attribute(kNumber, "language");
+    const QStringView country = in.attribute(kNumber, "country");
+    if ((!language.isEmpty() && language != QLatin1String("en")) ||
+        (!country.isEmpty() && country != QLatin1String("US")) || !in.attribute(kNumber, "script").isEmpty() ||
+        !in.attribute(kStyle, "rfc-language-tag").isEmpty() || !in.attribute(kNumber, "rfc-language-tag").isEmpty())
+        style.unsupported = QStringLiteral("a data style of another language");
+    // Styles "arranged by the locale" are written in the en-US order already; other numerals are not.
+    if (!in.attribute(kNumber, "transliteration-format").isEmpty())
+        style.unsupported = QStringLiteral("a data style with other numerals");
+    style.duration = in.attribute(kNumber, "truncate-on-overflow") == QLatin1String("false");
+    for (;;) {
+        const auto token = in.next();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (in.is(kStyle, "text-properties")) {
+            in.skip(); // colours do not change the text
+        } else if (in.is(kStyle, "map")) {
+            QString condition = in.attribute(kStyle, "condition").toString();
+            condition.remove(QLatin1Char(' '));
+            if (condition.startsWith(QLatin1String("value()")))
+                condition = condition.mid(7);
+            style.maps.push_back({condition, in.attribute(kStyle, "apply-style-name").toString()});
+            in.skip();
+        } else if (in.xml().namespaceUri() == kNumber) {
+            style.parts.push_back(readPart(in, style));
+        } else {
+            if (style.unsupported.isEmpty())
+                style.unsupported = QStringLiteral("<%1> in a data style").arg(in.xml().qualifiedName());
+            in.skip();
+        }
+    }
+    if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
+        checkDateParts(style);
+    // The office keeps the sections of a format in this order; others it arranges its own way.
+    QStringList conditions;
+    for (const Map& map : style.maps)
+        conditions << map.condition;
+    const QString pattern = conditions.join(QLatin1Char(';'));
+    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0") &&
+        style.unsupported.isEmpty())
+        style.unsupported = QStringLiteral("a data style with the conditions %1").arg(pattern);
+    styles_.insert(name, std::move(style));
+}
+
+const DataStyles::Style& DataStyles::find(const QString& name) const
+{
+    const auto it = styles_.constFind(name);
+    if (it == styles_.constEnd())
+        needOffice(QStringLiteral("a cell style naming a data style that is not there"));
+    if (!it->unsupported.isEmpty())
+        needOffice(it->unsupported);
+    return *it;
+}
+
+QString DataStyles::number(const QString& name, double value) const
+{
+    if (!std::isfinite(value))
+        needOffice(QStringLiteral("a number that is not finite"));
+    if (name.isEmpty())
+        return generalNumber(value);
+    const Style& style = find(name);
+    if (style.maps.empty())
+        return section(style, value, true);
+    // The sections a map names show the value without its sign, which their own text gives.
+    const bool zeroSection = style.maps.size() == 2;
+    for (const Map& map : style.maps) {
+        const bool applies = map.condition == QLatin1String(">=0") ? value >= 0
+                             : map.condition == QLatin1String(">0") ? value > 0
+                                                                    : value < 0;
+        if (applies) {
+            const Style& mapped = find(map.style);
+            if (!mapped.maps.empty())
+                needOffice(QStringLiteral("a data style mapping to conditions of its own"));
+            return section(mapped, std::fabs(value), false);
+        }
+    }
+    Q_UNUSED(zeroSection);
+    return section(style, std::fabs(value), false);
+}
+
+QString DataStyles::section(const Style& style, double value, bool signShown) const
+{
+    switch (style.family) {
+    case Style::Date:
+    case Style::Time:
+        return formatDateTime(style, value);
+    case Style::Text:
+        return generalNumber(value); // a text format leaves numbers in the general one
+    case Style::Boolean: {
+        QString out;
+        for (const Part& part : style.parts) {
+            if (part.kind == Part::Literal)
+                out += part.text;
+            else if (part.kind == Part::Boolean)
+                out += value != 0 ? QLatin1String("TRUE") : QLatin1String("FALSE");
+            else
+                needOffice(QStringLiteral("a boolean style with other parts"));
+        }
+        return out;
+    }
+    default:
+        break;
+    }
+    const Part* number = nullptr;
+    for (const Part& part : style.parts) {
+        if (part.kind == Part::Number) {
+            if (number)
+                needOffice(QStringLiteral("a data style with two numbers"));
+            number = &part;
+        } else if (part.kind != Part::Literal && part.kind != Part::Currency) {
+            needOffice(QStringLiteral("a number style with a date or text part"));
+        }
+    }
+    if (!number)
+        needOffice(QStringLiteral("a number style without digits"));
+    if (number->decimals < 0) {
+        if (style.parts.size() > 1 || style.family != Style::Number)
+            needOffice(QStringLiteral("the general format with other parts"));
+        return signShown ? generalNumber(value) : generalNumber(std::fabs(value));
+    }
+    if (style.family == Style::Percentage) {
+        const bool percentSign = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+            return p.kind == Part::Literal && p.text.contains(QLatin1Char('%'));
+        });
+        if (!percentSign)
+            needOffice(QStringLiteral("a percentage style without a percent sign"));
+        value *= 100;
+    }
+    if (std::fabs(value) >= 1e300)
+        needOffice(QStringLiteral("a number too large to format"));
+    const Digits digits = Digits::rounded(std::fabs(value), number->decimals);
+    QString out;
+    // A negative number shows its sign before everything else, unless it rounds to zero.
+    if (signShown && value < 0 && !digits.zero())
+        out += QLatin1Char('-');
+    for (const Part& part : style.parts)
+        out += part.kind == Part::Number ? formatNumber(part, digits) : part.text;
+    return out;
+}
+
+QString DataStyles::text(const QString& name, const QString& text) const
+{
+    if (name.isEmpty())
+        return text;
+    const Style& style = find(name);
+    if (style.family != Style::Text)
+        return text; // sections for numbers leave text as it is
+    if (!style.maps.empty())
+        needOffice(QStringLiteral("a text style with conditions"));
+    QString out;
+    for (const Part& part : style.parts) {
+        if (part.kind == Part::Literal)
+            out += part.text;
+        else if (part.kind == Part::TextContent)
+            out += text;
+        else
+            needOffice(QStringLiteral("a text style with other parts"));
+    }
+    return out;
+}
+
+QString generalNumber(double value)
+{
+    if (!std::isfinite(value))
+        needOffice(QStringLiteral("a number that is not finite"));
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0)
+        return QStringLiteral("0");
+    // Whole numbers up to 10^15 are shown with all their digits.
+    if (magnitude <= 1e15 && value == std::floor(value))
+        return QString::number(qint64(value));
+    if (magnitude < 1e-4 || magnitude > 1e15)
+        needOffice(QStringLiteral("a number the office shows in scientific notation"));
+    Digits digits = Digits::general(magnitude);
+    if (digits.point > 15) // rounded up past the fixed form's last digit
+        needOffice(QStringLiteral("a number the office shows in scientific notation"));
+    const std::string integer = digits.integerPart();
+    const std::string fraction = digits.fractionPart(std::max(0, int(digits.digits.size()) - digits.point));
+    QString out = value < 0 ? QStringLiteral("-") : QString();
+    out += integer.empty() ? QStringLiteral("0") : QString::fromLatin1(integer);
+    if (!fraction.empty())
+        out += QLatin1Char('.') + QString::fromLatin1(fraction);
+    return out;
+}
+
+double dateSerial(QStringView iso)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d+)?))?$"));
+    const QRegularExpressionMatch m = form.match(iso.toString());
+    if (!m.hasMatch())
+        needOffice(QStringLiteral("a date of an unusual form"));
+    const int year = m.capturedView(1).toInt(), month = m.capturedView(2).toInt(), day = m.capturedView(3).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1583)
+        needOffice(QStringLiteral("a date before 1583 or out of range"));
+    double serial = double(daysFromCivil(year, month, day) - kSerialEpoch);
+    if (m.hasCaptured(4)) {
+        const double seconds = m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 +
+                               m.capturedView(6).toDouble();
+        serial += seconds / 86400.0;
+    }
+    return serial;
+}
+
+double durationDays(QStringView iso)
+{
+    static const QRegularExpression form(QStringLiteral("^(-?)PT(\\d{1,9})H(\\d{1,2})M(\\d{1,2}(?:\\.\\d+)?)S$"));
+    const QRegularExpressionMatch m = form.match(iso.toString());
+    if (!m.hasMatch())
+        needOffice(QStringLiteral("a time of an unusual form"));
+    const double seconds = m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 +
+                           m.capturedView(4).toDouble();
+    return (m.capturedView(1).isEmpty() ? 1 : -1) * seconds / 86400.0;
+}
+
+} // namespace odf

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace odf {
+
+class XmlStream;
+
+// The data styles of a document (number, percentage, currency, date, time, boolean and text
+// styles) and the texts the office shows with them, in its en-US locale. Whatever a style holds
+// that is not implemented here, or a value the office might show differently, throws NeedsOffice
+// when a cell asks for it: a file is never shown with a guess.
+class DataStyles {
+public:
+    // Reads the data style element just started, to its end.
+    void read(XmlStream& in);
+
+    // The text of a value shown with the named data style; an empty name is the general format.
+    QString number(const QString& style, double value) const;
+    // The text of a text cell shown with the named data style.
+    QString text(const QString& style, const QString& text) const;
+
+    struct Part {
+        enum Kind { Literal, Currency, Number, TextContent, Boolean, Day, Month, Year, DayOfWeek, Hours, Minutes, Seconds, AmPm };
+        Kind kind = Literal;
+        QString text;           // a literal's or currency symbol's text
+        bool longForm = false;  // two digits, a full name, a four-digit year
+        bool textual = false;   // a month's name instead of its number
+        int decimals = 0;       // a number's or seconds' decimal places
+        int minDecimals = -1;   // decimal places kept when zero; -1: all of them
+        int minInteger = 1;     // integer digits shown at least
+        bool grouping = false;  // thousands separated by commas
+    };
+    struct Map {
+        QString condition; // ">=0", ">0" or "<0"
+        QString style;
+    };
+    struct Style {
+        enum Family { Number, Percentage, Currency, Date, Time, Boolean, Text } family = Number;
+        std::vector<Part> parts;
+        std::vector<Map> maps;
+        QString unsupported; // why the office must show values of this style
+        bool duration = false; // hours past 24 are shown, not wrapped
+    };
+
+private:
+    const Style& find(const QString& name) const;
+    QString section(const Style& style, double value, bool signShown) const;
+    QHash<QString, Style> styles_;
+};
+
+
+// The office's general format: up to fifteen significant digits. Throws NeedsOffice for values
+// whose form the reader does not know for certain.
+QString generalNumber(double value);
+
+// An ISO date ("2024-03-05", "2024-03-05T13:45:30.5") as the office's serial day number, counted
+// from 1899-12-30; a time ("PT13H45M30S") as a fraction of days. Throw NeedsOffice for other forms.
+double dateSerial(QStringView iso);
+double durationDays(QStringView iso);
+
+} // namespace odf

@@ -1,0 +1,371 @@
+// The built-in reader's data styles against the office: a seeded generator writes cells of every
+// value type under styles of every implemented feature; the office reads the file, writes it
+// again in its own way, and reads that; the reader must give the office's text for every cell
+// of both files.
+#include "OfficeFixture.h"
+#include "odf/Book.h"
+#include "office/CellWalk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QUrl>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr unsigned kSeed = 20261213;
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+    template <typename T>
+    const T& oneOf(const std::vector<T>& items)
+    {
+        return items[size_t(pick(int(items.size())))];
+    }
+
+    QString numberElement()
+    {
+        const int decimals = pick(7);
+        QString minDecimals;
+        if (decimals > 0 && chance(0.3))
+            minDecimals = QStringLiteral(" number:min-decimal-places=\"%1\"").arg(pick(decimals + 1));
+        return QStringLiteral("<number:number number:decimal-places=\"%1\"%2 number:min-integer-digits=\"%3\"%4/>")
+            .arg(decimals)
+            .arg(minDecimals)
+            .arg(pick(4))
+            .arg(chance(0.5) ? QStringLiteral(" number:grouping=\"true\"") : QString());
+    }
+    QString literal()
+    {
+        static const std::vector<QString> texts = {" kg", "(", ")", "x ", " €", "approx. ", "#", "'", "=", "-"};
+        return QStringLiteral("<number:text>%1</number:text>").arg(oneOf(texts).toHtmlEscaped());
+    }
+    // A number, percentage or currency section's content.
+    QString numberSection(const QString& family)
+    {
+        QString body;
+        if (chance(0.3))
+            body += literal();
+        const QString symbol = QStringLiteral("<number:currency-symbol>%1</number:currency-symbol>")
+                                   .arg(oneOf<QString>({"$", "€", "£", "USD ", " $", "CHF"}));
+        const bool symbolFirst = chance(0.6);
+        if (family == QLatin1String("currency") && symbolFirst)
+            body += symbol;
+        body += numberElement();
+        if (family == QLatin1String("percentage"))
+            body += QStringLiteral("<number:text>%</number:text>");
+        if (family == QLatin1String("currency") && !symbolFirst)
+            body += symbol;
+        if (chance(0.3))
+            body += literal();
+        return body;
+    }
+    // Date parts once each in any order, then one of the office's arrangements of the time.
+    QString dateSection(bool withDate, bool withTime, bool duration)
+    {
+        std::vector<QString> dateParts = {
+            pick(2) ? "<number:day/>" : "<number:day number:style=\"long\"/>",
+            oneOf<QString>({"<number:month/>", "<number:month number:style=\"long\"/>", "<number:month number:textual=\"true\"/>",
+                            "<number:month number:textual=\"true\" number:style=\"long\"/>"}),
+            pick(2) ? "<number:year/>" : "<number:year number:style=\"long\"/>",
+            pick(2) ? "<number:day-of-week/>" : "<number:day-of-week number:style=\"long\"/>"};
+        std::shuffle(dateParts.begin(), dateParts.end(), random_);
+        static const std::vector<QString> separators = {"/", "-", ". ", " ", ", "};
+        QStringList parts;
+        if (withDate)
+            for (int i = 0, n = 1 + pick(4); i < n; ++i)
+                parts << dateParts[size_t(i)];
+        const QString hours = pick(2) ? "<number:hours/>" : "<number:hours number:style=\"long\"/>";
+        const QString minutes = pick(2) ? "<number:minutes/>" : "<number:minutes number:style=\"long\"/>";
+        const QString seconds = oneOf<QString>({"<number:seconds/>", "<number:seconds number:style=\"long\"/>",
+                                                "<number:seconds number:style=\"long\" number:decimal-places=\"2\"/>"});
+        QStringList time;
+        if (withTime) {
+            switch (pick(4)) {
+            case 0: time << hours; break;
+            case 1: time << hours << minutes; break;
+            case 2: time << hours << minutes << seconds; break;
+            default: time << minutes << seconds; break;
+            }
+        }
+        QString body;
+        for (const QString& part : parts)
+            body += (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(oneOf(separators))) + part;
+        for (int i = 0; i < time.size(); ++i)
+            body += (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(i == 0 ? " " : ":")) + time[i];
+        if (!duration && time.size() && time[0] == hours && chance(0.4))
+            body += QStringLiteral("<number:text> </number:text><number:am-pm/>");
+        return body;
+    }
+
+    // A style definition named N<index>; sets the kind of values it is meant for.
+    QString style(int index, QString& kind)
+    {
+        const QString name = QStringLiteral("N%1").arg(index);
+        switch (pick(8)) {
+        case 0:
+        case 1: {
+            kind = "number";
+            if (chance(0.3)) {
+                // Two sections: positive, then negative shown by its own text.
+                return QStringLiteral("<number:number-style style:name=\"%1P0\">%2</number:number-style>"
+                                      "<number:number-style style:name=\"%1\"><number:text>-</number:text>%3"
+                                      "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>"
+                                      "</number:number-style>")
+                    .arg(name, numberSection("number"), numberSection("number"));
+            }
+            return QStringLiteral("<number:number-style style:name=\"%1\">%2</number:number-style>")
+                .arg(name, numberSection("number"));
+        }
+        case 2:
+            kind = "percentage";
+            return QStringLiteral("<number:percentage-style style:name=\"%1\">%2</number:percentage-style>")
+                .arg(name, numberSection("percentage"));
+        case 3: {
+            kind = "currency";
+            if (chance(0.5)) {
+                // Three sections: positive, negative, zero.
+                return QStringLiteral("<number:currency-style style:name=\"%1P0\">%2</number:currency-style>"
+                                      "<number:currency-style style:name=\"%1P1\">%3</number:currency-style>"
+                                      "<number:currency-style style:name=\"%1\">%4"
+                                      "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"%1P0\"/>"
+                                      "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"%1P1\"/>"
+                                      "</number:currency-style>")
+                    .arg(name, numberSection("currency"), "<number:text>(</number:text>" + numberSection("currency") +
+                                                              "<number:text>)</number:text>",
+                         "<number:text>nil</number:text>" + numberSection("currency"));
+            }
+            return QStringLiteral("<number:currency-style style:name=\"%1\">%2</number:currency-style>")
+                .arg(name, numberSection("currency"));
+        }
+        case 4:
+            kind = "date";
+            return QStringLiteral("<number:date-style style:name=\"%1\">%2</number:date-style>")
+                .arg(name, dateSection(true, chance(0.4), false));
+        case 5: {
+            kind = "time";
+            const bool duration = chance(0.4);
+            return QStringLiteral("<number:time-style style:name=\"%1\"%2>%3</number:time-style>")
+                .arg(name, duration ? QStringLiteral(" number:truncate-on-overflow=\"false\"") : QString(),
+                     dateSection(false, true, duration));
+        }
+        case 6:
+            kind = "boolean";
+            return QStringLiteral("<number:boolean-style style:name=\"%1\">%2<number:boolean/></number:boolean-style>")
+                .arg(name, chance(0.3) ? literal() : QString());
+        default:
+            kind = "text";
+            return QStringLiteral("<number:text-style style:name=\"%1\">%2<number:text-content/>%3</number:text-style>")
+                .arg(name, chance(0.5) ? literal() : QString(), chance(0.5) ? literal() : QString());
+        }
+    }
+
+    double number()
+    {
+        static const std::vector<double> edges = {0,      -0.0,          0.5,        2.675,    1.005,     0.125,    999.995,
+                                                  -0.001, 1e15,          -1e15,      1e-4,     0.00015,   12345.5,  9.5,
+                                                  -2.5,   9007199254740991.0, 123456789.123456789, 0.1 + 0.2, 1e14 + 0.5, 99.999999};
+        switch (pick(6)) {
+        case 0:
+            return oneOf(edges);
+        case 1:
+            return std::uniform_int_distribution<int>(-100000, 100000)(random_);
+        case 2:
+            return std::uniform_int_distribution<int>(-99999, 99999)(random_) / 100.0;
+        case 3:
+            return std::uniform_int_distribution<int>(-9999, 9999)(random_) / 1000.0;
+        case 4: {
+            const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 15)(random_));
+            return chance(0.5) ? magnitude : -magnitude;
+        }
+        default:
+            return std::uniform_real_distribution<double>(-1, 1)(random_);
+        }
+    }
+    // A cell of a value of the kind, in the cell style ce<index>.
+    QString cell(const QString& kind, int style)
+    {
+        const QString styleName = style < 0 ? QString() : QStringLiteral(" table:style-name=\"ce%1\"").arg(style);
+        const QString type = kind == "percentage" || kind == "currency" ? kind : QStringLiteral("float");
+        const bool dated = kind == "date" || kind == "time";
+        switch (kind == "text" ? 9 : kind == "time" ? 1 + pick(3) : dated ? pick(4) : pick(10)) {
+        case 0: { // a date, with or without a time of day
+            const int year = 1583 + pick(9999 - 1583 + 1);
+            QString value = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(1 + pick(12), 2, 10, QLatin1Char('0')).arg(1 + pick(28), 2, 10, QLatin1Char('0'));
+            if (chance(0.5))
+                value += QStringLiteral("T%1:%2:%3").arg(pick(24), 2, 10, QLatin1Char('0')).arg(pick(60), 2, 10, QLatin1Char('0')).arg(chance(0.5) ? QString::number(pick(60) + pick(1000) / 1000.0, 'f', 3).rightJustified(6, QLatin1Char('0')) : QStringLiteral("%1").arg(pick(60), 2, 10, QLatin1Char('0')));
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"date\" office:date-value=\"%2\"/>").arg(styleName, value);
+        }
+        case 1: { // a time, perhaps of more than a day
+            const QString value = QStringLiteral("PT%1H%2M%3S").arg(pick(chance(0.5) ? 24 : 200), 2, 10, QLatin1Char('0')).arg(pick(60), 2, 10, QLatin1Char('0')).arg(chance(0.5) ? QString::number(pick(60) + pick(100) / 100.0, 'f', 2) : QString::number(pick(60)));
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"time\" office:time-value=\"%2\"/>").arg(styleName, value);
+        }
+        case 2:
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"boolean\" office:boolean-value=\"%2\"/>")
+                .arg(styleName, chance(0.5) ? "true" : "false");
+        case 3: // a serial day number with a fraction
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"/>")
+                .arg(styleName, QString::number(kind == "time" ? std::uniform_real_distribution<double>(0, 999)(random_) : std::uniform_real_distribution<double>(-115000, 2958000)(random_), 'g', 17));
+        case 9:
+            if (kind == "text" || chance(0.3))
+                return QStringLiteral("<table:table-cell%1 office:value-type=\"string\"><text:p>%2</text:p></table:table-cell>")
+                    .arg(styleName, oneOf<QString>({"abc", "Total", "1.5", "x y"}));
+            [[fallthrough]];
+        default:
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"%2\" office:value=\"%3\"/>")
+                .arg(styleName, type, QString::number(number(), 'g', 17));
+        }
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+QString flatDocument(const QString& styles, const QStringList& rows)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.3\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+               "<office:automatic-styles>%1</office:automatic-styles><office:body><office:spreadsheet>"
+               "<table:table table:name=\"Values\">%2</table:table></office:spreadsheet></office:body>"
+               "</office:document>\n")
+        .arg(styles, rows.join(QString()));
+}
+
+// Compares the reader's texts with the office's; returns the mismatches, or why the reader handed
+// the file to the office.
+struct Comparison {
+    std::vector<std::string> problems;
+    QString handedOver;
+};
+Comparison compare(const QString& path)
+{
+    Comparison result;
+    const odf::Book book = odf::readBook(path);
+    if (!book.needsOffice.isEmpty()) {
+        result.handedOver = book.needsOffice;
+        return result;
+    }
+    const auto document = sharedOffice().loadHidden(path);
+    const auto sheet = document->sheet(0);
+    std::map<std::pair<int, int>, QString> got;
+    for (const office::CellText& cell : book.sheets.at(0).cells)
+        got[{cell.row, cell.column}] = cell.text;
+    for (const office::CellText& cell : office::nonEmptyCells(*sheet)) {
+        const auto it = got.find({cell.row, cell.column});
+        const QString mine = it == got.end() ? QString() : it->second;
+        if (mine != cell.text)
+            result.problems.push_back(
+                QStringLiteral("column %1: office \"%2\", reader \"%3\"").arg(cell.column + 1).arg(cell.text, mine).toStdString());
+        if (it != got.end())
+            got.erase(it);
+    }
+    for (const auto& [place, text] : got)
+        result.problems.push_back(
+            QStringLiteral("column %1: office nothing, reader \"%2\"").arg(place.second + 1).arg(text).toStdString());
+    document->close();
+    return result;
+}
+
+// Each style gets a file of its own, with cells of its kind of values and others, and the same
+// kinds in the general format; the first cell names the style for a person reading a failure.
+// A file the reader hands over is not compared, but most must be taken.
+TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
+{
+    Generator generate(kSeed);
+    constexpr int kStyles = 160;
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < kStyles; ++i) {
+        QString kind;
+        const QString styles = generate.style(i, kind) +
+                               QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\" "
+                                              "style:data-style-name=\"N%1\"/>")
+                                   .arg(i);
+        QString row = QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>N%1 %2"
+                                     "</text:p></table:table-cell>")
+                          .arg(i)
+                          .arg(kind);
+        for (int column = 0; column < 16; ++column) {
+            const bool general = column % 5 == 4;
+            const bool otherNumber = column % 4 == 3 && kind != "time" && kind != "date";
+            row += generate.cell(otherNumber || general ? QStringLiteral("number") : kind, general ? -1 : i);
+        }
+        paths << dir.filePath(QStringLiteral("style%1.fods").arg(i));
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(flatDocument(styles, {row + QStringLiteral("</table:table-row>")}).toUtf8());
+    }
+    // The office writes the same cells its own way: its own names and forms of the styles.
+    QProcess office;
+    office.start("soffice", QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                        "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
+                                paths);
+    ASSERT_TRUE(office.waitForFinished(300000));
+    int compared = 0;
+    std::map<QString, int> reasons;
+    for (const QString& path : paths) {
+        const QString written = dir.filePath("written/" + QFileInfo(path).completeBaseName() + ".ods");
+        ASSERT_TRUE(QFile::exists(written)) << office.readAllStandardError().toStdString();
+        for (const QString& file : {path, written}) {
+            SCOPED_TRACE(file.toStdString());
+            const Comparison result = compare(file);
+            if (!result.handedOver.isEmpty()) {
+                ++reasons[result.handedOver];
+                continue;
+            }
+            ++compared;
+            for (const std::string& problem : result.problems)
+                ADD_FAILURE() << problem;
+            if (!result.problems.empty()) {
+                // Kept for a person to look into.
+                QFile::remove(QDir::temp().filePath("generated-failure.fods"));
+                QFile::copy(path, QDir::temp().filePath("generated-failure.fods"));
+            }
+        }
+    }
+    for (const auto& [reason, count] : reasons)
+        std::printf("handed over %d: %s\n", count, qPrintable(reason));
+    std::printf("compared %d of %d files\n", compared, int(paths.size()) * 2);
+    EXPECT_GE(compared, int(paths.size()) * 2 * 3 / 4);
+}
+
+// Values on the edge of rounding, where only the office's own arithmetic can tell, go to it.
+TEST(DataStyles, RoundingEdgesGoToTheOffice)
+{
+    QTemporaryDir dir;
+    const QString style = "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+                          "number:min-integer-digits=\"1\"/></number:number-style>"
+                          "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    for (const char* value : {"2.675", "1.005"}) {
+        const QString path = dir.filePath(QStringLiteral("edge%1.fods").arg(value));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(flatDocument(style, {QStringLiteral("<table:table-row><table:table-cell table:style-name=\"ce1\" "
+                                                       "office:value-type=\"float\" office:value=\"%1\"/></table:table-row>")
+                                            .arg(value)})
+                       .toUtf8());
+        file.close();
+        EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a number on the edge of rounding")) << value;
+    }
+}
+
+} // namespace
