@@ -356,6 +356,18 @@ private:
             return styles_.data().text(
                 dataStyle, stringValue ? attributes.value(kOffice, QStringLiteral("string-value")).toString() : text.text());
         }
+        // A formula's result in the general format takes a format the office infers from the
+        // formula (a comparison shows TRUE, a sum of prices a price).
+        if (formula && styles_.data().isGeneral(dataStyle))
+            needOffice(QStringLiteral("a formula's number in the general format"));
+        // Likewise a boolean, date, time, percentage or currency value takes a format of its type;
+        // booleans and dates are taken only with a style of their own kind.
+        const int family = styles_.data().family(dataStyle);
+        if ((valueType != QLatin1String("float") && styles_.data().isGeneral(dataStyle)) ||
+            (valueType == QLatin1String("boolean") && family != DataStyles::Style::Boolean) ||
+            ((valueType == QLatin1String("date") || valueType == QLatin1String("time")) &&
+             family != DataStyles::Style::Date && family != DataStyles::Style::Time))
+            needOffice(QStringLiteral("a %1 value in the general format").arg(valueType));
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
         return styles_.data().number(dataStyle, cellValue(attributes, valueType));

@@ -75,6 +75,12 @@ struct Digits {
             return whole(absValue);
         const Digits digits = exact(absValue);
         const int places = std::min(decimals, 15 - digits.point);
+        // Cut at fifteen digits, the office rounds as in the general format.
+        if (places == 15 - digits.point && digits.digits.size() >= 17) {
+            const std::string tail = digits.digits.substr(15, 2);
+            if (tail >= "40" && tail < "60")
+                needOffice(QStringLiteral("a number on the edge of rounding"));
+        }
         Digits direct = digits;
         direct.round(places);
         Digits twice = digits;
@@ -457,6 +463,11 @@ void checkDateParts(DataStyles::Style& style)
     const qsizetype firstTime = sequence.indexOf(QRegularExpression(QStringLiteral("[HMSA]")));
     const QString datePart = firstTime < 0 ? sequence : sequence.left(firstTime);
     const QString timePart = firstTime < 0 ? QString() : sequence.mid(firstTime);
+    // The office puts the parts of an automatically ordered date in its locale's order.
+    QString order = datePart;
+    order.remove(QRegularExpression(QStringLiteral("[^mdy]")));
+    if (style.automaticOrder && !QStringLiteral("mdy").contains(order) && order != QLatin1String("my"))
+        style.unsupported = QStringLiteral("a date the office orders by its locale");
     if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
         (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
         (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
@@ -489,6 +500,11 @@ void DataStyles::read(XmlStream& in)
     if (!in.attribute(kNumber, "transliteration-format").isEmpty())
         style.unsupported = QStringLiteral("a data style with other numerals");
     style.duration = in.attribute(kNumber, "truncate-on-overflow") == QLatin1String("false");
+    style.automaticOrder = in.attribute(kNumber, "automatic-order") == QLatin1String("true");
+    // A style arranged by its locale without naming one takes the document's, which may not be en-US.
+    if ((style.automaticOrder || in.attribute(kNumber, "format-source") == QLatin1String("language")) &&
+        (language != QLatin1String("en") || country != QLatin1String("US")))
+        style.unsupported = QStringLiteral("a data style arranged by an unnamed locale");
     for (;;) {
         const auto token = in.next();
         if (token == QXmlStreamReader::EndElement)
@@ -533,6 +549,21 @@ const DataStyles::Style& DataStyles::find(const QString& name) const
     if (!it->unsupported.isEmpty())
         needOffice(it->unsupported);
     return *it;
+}
+
+int DataStyles::family(const QString& name) const
+{
+    const auto it = styles_.constFind(name);
+    return it == styles_.constEnd() ? Style::Number : it->family;
+}
+
+bool DataStyles::isGeneral(const QString& name) const
+{
+    if (name.isEmpty())
+        return true;
+    const auto it = styles_.constFind(name);
+    return it != styles_.constEnd() && it->family == Style::Number && it->maps.empty() && it->parts.size() == 1 &&
+           it->parts[0].kind == Part::Number && it->parts[0].decimals < 0;
 }
 
 QString DataStyles::number(const QString& name, double value) const
@@ -607,10 +638,11 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
         });
         if (!percentSign)
             needOffice(QStringLiteral("a percentage style without a percent sign"));
-        value *= 100;
     }
     if (std::fabs(value) >= 1e300)
         needOffice(QStringLiteral("a number too large to format"));
+    if (style.family == Style::Percentage)
+        value *= 100;
     const Digits digits = Digits::rounded(std::fabs(value), number->decimals);
     QString out;
     // A negative number shows its sign before everything else, unless it rounds to zero.

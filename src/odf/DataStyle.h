@@ -20,6 +20,10 @@ public:
 
     // The text of a value shown with the named data style; an empty name is the general format.
     QString number(const QString& style, double value) const;
+    // The family of the named data style; Number for none.
+    int family(const QString& style) const;
+    // Whether the named data style is the general format (as no style is).
+    bool isGeneral(const QString& style) const;
     // The text of a text cell shown with the named data style.
     QString text(const QString& style, const QString& text) const;
 
@@ -44,6 +48,7 @@ public:
         std::vector<Map> maps;
         QString unsupported; // why the office must show values of this style
         bool duration = false; // hours past 24 are shown, not wrapped
+        bool automaticOrder = false; // the parts of a date come in the locale's order
     };
 
 private:

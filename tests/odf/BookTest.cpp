@@ -92,10 +92,19 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          Expect::Take},
         {"stored formula results",
          {{sheet,
-           {"<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" office:value=\"2\"/>"
+           {"<table:table-cell table:formula=\"of:=1+1\" table:style-name=\"ce1\" office:value-type=\"float\" "
+            "office:value=\"2\"/>"
             "<table:table-cell table:formula=\"of:=&quot;a&quot;&amp;&quot;b&quot;\" office:value-type=\"string\">"
             "<text:p>ab</text:p></table:table-cell>"}}},
-         Expect::Take},
+         Expect::Take,
+         "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"1\" "
+         "number:min-integer-digits=\"1\"/></number:number-style>"
+         "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"},
+        {"a formula's number in the general format, which the office formats after the formula",
+         {{sheet,
+           {"<table:table-cell table:formula=\"of:=1&gt;2\" office:value-type=\"boolean\" "
+            "office:boolean-value=\"false\"/>"}}},
+         Expect::HandOver},
         {"a text style that only shows the text",
          {{sheet, {text("<text:p>styled</text:p>", " table:style-name=\"ce1\"")}}},
          Expect::Take,

@@ -199,8 +199,15 @@ public:
     {
         const QString styleName = style < 0 ? QString() : QStringLiteral(" table:style-name=\"ce%1\"").arg(style);
         const QString type = kind == "percentage" || kind == "currency" ? kind : QStringLiteral("float");
-        const bool dated = kind == "date" || kind == "time";
-        switch (kind == "text" ? 9 : kind == "time" ? 1 + pick(3) : dated ? pick(4) : pick(10)) {
+        // Each kind of style gets the values the reader takes with it: booleans only in boolean
+        // styles, dates and times only in date and time styles.
+        const int choice = kind == "text"      ? 9
+                           : kind == "plain"   ? 8
+                           : kind == "time"    ? oneOf<int>({1, 3})
+                           : kind == "date"    ? oneOf<int>({0, 1, 3})
+                           : kind == "boolean" ? oneOf<int>({2, 8, 9})
+                                               : oneOf<int>({8, 8, 8, 9});
+        switch (choice) {
         case 0: { // a date, with or without a time of day
             const int year = 1583 + pick(9999 - 1583 + 1);
             QString value = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(1 + pick(12), 2, 10, QLatin1Char('0')).arg(1 + pick(28), 2, 10, QLatin1Char('0'));
@@ -307,7 +314,9 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
         for (int column = 0; column < 16; ++column) {
             const bool general = column % 5 == 4;
             const bool otherNumber = column % 4 == 3 && kind != "time" && kind != "date";
-            row += generate.cell(otherNumber || general ? QStringLiteral("number") : kind, general ? -1 : i);
+            // The general format gets plain numbers: values of other types take their type's format.
+            row += generate.cell(general || otherNumber ? QStringLiteral("plain") : kind,
+                                 general ? -1 : i);
         }
         paths << dir.filePath(QStringLiteral("style%1.fods").arg(i));
         QFile file(paths.back());

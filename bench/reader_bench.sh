@@ -1,0 +1,86 @@
+#!/bin/sh
+# Times `tabulynx-cli cells` with the built-in reader against inflating content.xml alone
+# (`unzip -p FILE content.xml`) and against the office path, in the same run: one sheet of
+# ROWS x 10 cells (texts, whole numbers, numbers with a data style; 20,000 rows unless given) and
+# 100 small files. Reports seconds, ratios and the program's peak memory; checks that the
+# built-in reader took every file itself and printed what the office prints.
+# Run by hand: bench/reader_bench.sh [BUILD_DIR] [ROWS]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+rows=${2:-20000}
+cli=$build/src/tabulynx-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+python3 - "$work/large.ods" "$rows" <<'EOF'
+import sys, zipfile
+path, rows = sys.argv[1], int(sys.argv[2])
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"')
+def content():
+    yield ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content %s office:version="1.3">'
+           '<office:automatic-styles><number:number-style style:name="N1"><number:number number:decimal-places="2" '
+           'number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
+           '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'
+           '</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="Large">' % ns)
+    for r in range(rows):
+        cells = []
+        for c in range(10):
+            if c % 3 == 0:
+                cells.append('<table:table-cell office:value-type="string"><text:p>Item %d-%d in the list</text:p>'
+                             '</table:table-cell>' % (r, c))
+            elif c % 3 == 1:
+                cells.append('<table:table-cell office:value-type="float" office:value="%d"/>' % (r * 10 + c))
+            else:
+                cells.append('<table:table-cell table:style-name="ce1" office:value-type="float" '
+                             'office:value="%d.25"/>' % (r * 7 + c))
+        yield '<table:table-row>%s</table:table-row>' % ''.join(cells)
+    yield '</table:table></office:spreadsheet></office:body></office:document-content>'
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet', zipfile.ZIP_STORED)
+    z.writestr('META-INF/manifest.xml',
+               '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+               '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+               '</manifest:manifest>')
+    with z.open('content.xml', 'w') as entry:
+        for piece in content():
+            entry.write(piece.encode())
+EOF
+
+mkdir "$work/small"
+i=0
+while [ $i -lt 100 ]; do
+    cp "$root/tests/fixtures/cells.ods" "$work/small/book$i.ods"
+    i=$((i + 1))
+done
+
+seconds() { # the elapsed time of a command, in seconds
+    /usr/bin/time -f "%e" -o "$work/time" "$@"
+    cat "$work/time"
+}
+ratio() {
+    python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print('%.1f' % (a / max(b, 0.005)))" "$1" "$2"
+}
+
+report() { # label files...
+    label=$1
+    shift
+    inflate=$(seconds sh -c 'for f in "$@"; do unzip -p "$f" content.xml >/dev/null; done' sh "$@")
+    /usr/bin/time -f "%e %M" -o "$work/builtin.time" "$cli" --engine builtin cells "$@" >"$work/builtin.out"
+    builtin=$(cut -d' ' -f1 "$work/builtin.time")
+    peak=$(($(cut -d' ' -f2 "$work/builtin.time") / 1024))
+    /usr/bin/time -f "%e" -o "$work/office.time" "$cli" --engine office --quiet cells "$@" >"$work/office.out"
+    office=$(cat "$work/office.time")
+    if cmp -s "$work/builtin.out" "$work/office.out"; then same="same output"; else same="OUTPUT DIFFERS"; fi
+    echo "$label: unzip -p ${inflate} s, builtin ${builtin} s ($(ratio "$builtin" "$inflate")x inflating, peak ${peak} MB)," \
+        "office ${office} s (builtin $(ratio "$office" "$builtin")x faster); $(wc -l <"$work/builtin.out") lines, $same"
+}
+
+report "one sheet of $rows x 10 cells ($(du -k "$work/large.ods" | cut -f1) KB)" "$work/large.ods"
+report "100 small files" "$work"/small/*.ods
