@@ -432,13 +432,26 @@ TEST(Cli, EveryModeGivesTheSameResultsWithEitherEngine)
 
 TEST(Cli, TheBuiltinEngineWorksWithoutTheOffice)
 {
-    const CliRun run = cli({"--engine", "builtin", "cells", fixture("runs.ods"), fixture("cells.ods")},
+    // A formula the office recalculates at every load: only the office can tell its text.
+    QTemporaryDir dir;
+    const QString random = dir.filePath("random.fods");
+    QFile file(random);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+               "<table:table table:name=\"S\"><table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
+               "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row></table:table>"
+               "</office:spreadsheet></office:body></office:document>");
+    file.close();
+    const CliRun office = cli({"--engine", "office", "cells", fixture("runs.ods"), fixture("cells.ods")});
+    const CliRun run = cli({"--engine", "builtin", "cells", fixture("runs.ods"), fixture("cells.ods"), random},
                            {"TABULYNX_OFFICE_PROGRAM=/nonexistent/office/program"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(texts(run).size(), 10) << run.out.toStdString();
+    EXPECT_EQ(run.out, office.out);
     // What only the office could read exactly is a failure with its reason.
-    EXPECT_EQ(run.err, "tabulynx-cli: " + fixture("cells.ods") + ": " + fixture("cells.ods") +
-                           " needs the office: a float cell with a data style.\n");
+    EXPECT_EQ(run.err, "tabulynx-cli: " + random + ": " + random +
+                           " needs the office: a formula that the office recalculates or links elsewhere.\n");
 }
 
 } // namespace
