@@ -6,18 +6,14 @@
 # Run by hand: bench/cli_bench.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-$root/build}
 cli=$build/src/tabulynx-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
 
-mkdir "$work/small"
-i=0
-while [ $i -lt 100 ]; do
-    cp "$root/tests/fixtures/cells.ods" "$work/small/book$i.ods"
-    i=$((i + 1))
-done
+make_small_files "$work/small"
 
 # The largest resident sizes that tabulynx-cli itself and any one office process reached while
 # the command ran, in MB.

@@ -7,6 +7,7 @@
 # Run by hand: bench/reader_bench.sh [BUILD_DIR] [ROWS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-$root/build}
 rows=${2:-20000}
 cli=$build/src/tabulynx-cli
@@ -53,12 +54,7 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
             entry.write(piece.encode())
 EOF
 
-mkdir "$work/small"
-i=0
-while [ $i -lt 100 ]; do
-    cp "$root/tests/fixtures/cells.ods" "$work/small/book$i.ods"
-    i=$((i + 1))
-done
+make_small_files "$work/small"
 
 seconds() { # the elapsed time of a command, in seconds
     /usr/bin/time -f "%e" -o "$work/time" "$@"

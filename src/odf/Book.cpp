@@ -22,9 +22,7 @@ class Styles {
 public:
     void readStyles(XmlStream& in, bool automatic)
     {
-        while (in.next() != QXmlStreamReader::EndElement) {
-            if (!in.xml().isStartElement())
-                continue;
+        while (in.nextChild()) {
             const QString name = in.attribute(kStyle, "name").toString();
             if (in.is(kStyle, "style")) {
                 if (in.attribute(kStyle, "family") == QLatin1String("table-cell")) {
@@ -197,12 +195,7 @@ public:
     // Numbers count days from 1899-12-30 unless the document says otherwise.
     static void readCalculationSettings(XmlStream& in)
     {
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                return;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
+        while (in.nextChild()) {
             if (in.is(kTable, "null-date")) {
                 const QStringView date = in.attribute(kTable, "date-value");
                 if (!date.isEmpty() && date != QLatin1String("1899-12-30"))
@@ -237,12 +230,7 @@ private:
     // The table's rows and columns, and those of its groups, which hold them like the table itself.
     void readRowsAndColumns(XmlStream& in)
     {
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                return;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
+        while (in.nextChild()) {
             if (in.is(kTable, "table-row")) {
                 readRow(in);
             } else if (in.is(kTable, "table-column")) {
@@ -288,12 +276,7 @@ private:
         const QString rowStyle = in.attribute(kTable, "default-cell-style-name").toString();
         std::vector<office::CellText> cells; // this row's texts
         qint64 column = 0;
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
+        while (in.nextChild()) {
             const bool covered = in.is(kTable, "covered-table-cell");
             if (!covered && !in.is(kTable, "table-cell")) {
                 in.skip();
@@ -329,12 +312,7 @@ private:
         if (style.isEmpty())
             style = rowStyle.isEmpty() ? columnStyle(column) : rowStyle;
         ParagraphText text;
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
+        while (in.nextChild()) {
             if (in.is(kText, "p") && (stringValue || !(valueType.isEmpty() || valueType == QLatin1String("string"))))
                 in.skip(); // the value is shown, not these paragraphs
             else if (in.is(kText, "p"))
@@ -362,7 +340,7 @@ private:
             needOffice(QStringLiteral("a formula's number in the general format"));
         // Likewise a boolean, date, time, percentage or currency value takes a format of its type;
         // booleans and dates are taken only with a style of their own kind.
-        const int family = styles_.data().family(dataStyle);
+        const DataStyles::Style::Family family = styles_.data().family(dataStyle);
         if ((valueType != QLatin1String("float") && styles_.data().isGeneral(dataStyle)) ||
             (valueType == QLatin1String("boolean") && family != DataStyles::Style::Boolean) ||
             ((valueType == QLatin1String("date") || valueType == QLatin1String("time")) &&

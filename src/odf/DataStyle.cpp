@@ -13,8 +13,9 @@ namespace {
 
 const QString kLoext = QStringLiteral("urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0");
 
-// A value's decimal digits as the office rounds them: first to fifteen significant digits, then
-// half away from zero at the place shown (so 2.675 shows as 2.68, as in the office).
+// A value's decimal digits as the office shows them: fifteen significant digits at most, rounded
+// half away from zero at the place shown. Where the office's own arithmetic could round either
+// way, it is asked.
 struct Digits {
     std::string digits; // significant digits, no leading zeros; empty for zero
     int point = 0;      // the value is 0.digits × 10^point
@@ -41,16 +42,17 @@ struct Digits {
     static Digits general(double absValue)
     {
         Digits d = exact(absValue);
-        if (d.digits.empty())
-            return d;
-        const std::string tail = d.digits.substr(15, 2);
+        d.cutToFifteen();
+        return d;
+    }
+    void cutToFifteen()
+    {
+        if (digits.size() < 17)
+            return;
+        const std::string tail = digits.substr(15, 2);
         if (tail >= "40" && tail < "60")
             needOffice(QStringLiteral("a number on the edge of rounding"));
-        d.digits.resize(15);
-        if (tail >= "60")
-            d.increment();
-        d.trim();
-        return d;
+        round(15 - point);
     }
     // An integer's exact digits.
     static Digits whole(double absValue)
@@ -60,8 +62,6 @@ struct Digits {
         std::snprintf(buffer, sizeof buffer, "%.0f", absValue);
         d.digits = buffer;
         d.point = int(d.digits.size());
-        if (d.digits == "0")
-            d.digits.clear(), d.point = 0;
         d.trim();
         return d;
     }
@@ -73,13 +73,11 @@ struct Digits {
     {
         if (absValue < 9007199254740992.0 && absValue == std::floor(absValue))
             return whole(absValue);
-        const Digits digits = exact(absValue);
+        Digits digits = exact(absValue);
         const int places = std::min(decimals, 15 - digits.point);
-        // Cut at fifteen digits, the office rounds as in the general format.
-        if (places == 15 - digits.point && digits.digits.size() >= 17) {
-            const std::string tail = digits.digits.substr(15, 2);
-            if (tail >= "40" && tail < "60")
-                needOffice(QStringLiteral("a number on the edge of rounding"));
+        if (places == 15 - digits.point) { // cut at fifteen digits as in the general format
+            digits.cutToFifteen();
+            return digits;
         }
         Digits direct = digits;
         direct.round(places);
@@ -233,7 +231,7 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     if (style.duration && std::fabs(serial) >= 1000)
         needOffice(QStringLiteral("a duration of a thousand days or more"));
     const bool negative = serial < 0;
-    if (style.duration && negative && serial != 0)
+    if (style.duration && negative)
         serial = -serial;
     // The value in units of the shortest shown time, first to fifteen significant digits as the
     // office approximates. A clock shows whole seconds cut off, and fractions rounded.
@@ -262,16 +260,12 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     const qint64 minutes = rest / (60 * perSecond) % 60;
     const qint64 seconds = rest / perSecond % 60;
     const qint64 fraction = rest % perSecond;
-    qint64 totalMinutes = minutes, totalSeconds = seconds;
-    if (style.duration) {
-        const qint64 all = total / perSecond;
-        if (firstTime && firstTime->kind == Part::Hours)
-            hours = all / 3600;
-        else if (firstTime && firstTime->kind == Part::Minutes)
-            totalMinutes = all / 60;
-        else if (firstTime && firstTime->kind == Part::Seconds)
-            totalSeconds = all;
-    }
+    // An elapsed time counts its first part, hours or minutes, past the next unit.
+    qint64 totalMinutes = minutes;
+    if (style.duration && firstTime->kind == Part::Hours)
+        hours = total / perSecond / 3600;
+    else if (style.duration)
+        totalMinutes = total / perSecond / 60;
     qint64 year = 0;
     int month = 0, dayOfMonth = 0;
     civilFromDays(day + kSerialEpoch, year, month, dayOfMonth);
@@ -312,7 +306,7 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
             out += padded(totalMinutes, part.longForm ? 2 : 1);
             break;
         case Part::Seconds:
-            out += padded(totalSeconds, part.longForm ? 2 : 1);
+            out += padded(seconds, part.longForm ? 2 : 1);
             if (part.decimals > 0)
                 out += QLatin1Char('.') + padded(fraction, part.decimals);
             break;
@@ -344,25 +338,22 @@ QStringView numberAttribute(XmlStream& in, const char* name)
 DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    auto unsupported = [&](const QString& why) {
-        if (style.unsupported.isEmpty())
-            style.unsupported = why;
-    };
     const QString name = in.xml().name().toString();
     Part part;
     part.kind = Part::Literal;
     part.longForm = in.attribute(kNumber, "style") == QLatin1String("long");
     const QStringView calendar = in.attribute(kNumber, "calendar");
     if (!calendar.isEmpty() && calendar != QLatin1String("gregorian"))
-        unsupported(QStringLiteral("a calendar other than the Gregorian"));
+        style.refuse(QStringLiteral("a calendar other than the Gregorian"));
     if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
         part.text = in.xml().readElementText(QXmlStreamReader::IncludeChildElements);
         if (name == QLatin1String("currency-symbol")) {
             part.kind = Part::Currency;
             if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
-                unsupported(QStringLiteral("a data style with two currency symbols"));
-        }        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
-            unsupported(QStringLiteral("a percent sign in a number style"));
+                style.refuse(QStringLiteral("a data style with two currency symbols"));
+        }
+        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
+            style.refuse(QStringLiteral("a percent sign in a number style"));
         return part;
     }
     if (name == QLatin1String("number")) {
@@ -372,29 +363,24 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         if (decimals.isNull())
             part.decimals = -1;
         else if (!readInt(decimals, part.decimals) || part.decimals > 15)
-            unsupported(QStringLiteral("a number with an unusual count of decimal places"));
+            style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
         const QStringView minInteger = numberAttribute(in, "min-integer-digits");
         part.minInteger = 0;
         if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
-            unsupported(QStringLiteral("a number with an unusual count of integer digits"));
+            style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
         const QStringView minDecimals = numberAttribute(in, "min-decimal-places");
         if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
-            unsupported(QStringLiteral("a damaged count of decimal places"));
+            style.refuse(QStringLiteral("a damaged count of decimal places"));
         part.grouping = in.attribute(kNumber, "grouping") == QLatin1String("true");
         const QXmlStreamAttributes attributes = in.xml().attributes();
         for (const QXmlStreamAttribute& a : attributes)
             if (a.name() != QLatin1String("decimal-places") && a.name() != QLatin1String("min-integer-digits") &&
                 a.name() != QLatin1String("min-decimal-places") && a.name() != QLatin1String("grouping") &&
                 !(a.name() == QLatin1String("decimal-replacement") && a.value().isEmpty()))
-                unsupported(QStringLiteral("a number with %1").arg(a.qualifiedName()));
-        for (;;) {
-            const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token == QXmlStreamReader::StartElement) {
-                unsupported(QStringLiteral("text within a number"));
-                in.skip();
-            }
+                style.refuse(QStringLiteral("a number with %1").arg(a.qualifiedName()));
+        while (in.nextChild()) {
+            style.refuse(QStringLiteral("text within a number"));
+            in.skip();
         }
         return part;
     }
@@ -407,7 +393,7 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     };
     const auto kind = kinds.constFind(name);
     if (kind == kinds.constEnd()) {
-        unsupported(QStringLiteral("<number:%1>").arg(name));
+        style.refuse(QStringLiteral("<number:%1>").arg(name));
     } else {
         part.kind = *kind;
         part.textual = in.attribute(kNumber, "textual") == QLatin1String("true");
@@ -424,54 +410,36 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
 void checkDateParts(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    QString sequence; // a letter a part
+    // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
+    // a number style ('!') do not belong.
+    static const char letters[] = " !!!!dmywHMSA";
+    static_assert(sizeof letters == Part::AmPm + 2);
+    QString sequence;
     for (const Part& part : style.parts) {
-        switch (part.kind) {
-        case Part::Literal:
-            break;
-        case Part::Day:
-            sequence += QLatin1Char('d');
-            break;
-        case Part::Month:
-            sequence += QLatin1Char('m');
-            break;
-        case Part::Year:
-            sequence += QLatin1Char('y');
-            break;
-        case Part::DayOfWeek:
-            sequence += QLatin1Char('w');
-            break;
-        case Part::Hours:
-            sequence += QLatin1Char('H');
-            break;
-        case Part::Minutes:
-            sequence += QLatin1Char('M');
-            break;
-        case Part::Seconds:
-            sequence += QLatin1Char('S');
-            break;
-        case Part::AmPm:
-            sequence += QLatin1Char('A');
-            break;
-        default:
-            style.unsupported = QStringLiteral("a date style with a number or text part");
+        const char letter = letters[part.kind];
+        if (letter == '!') {
+            style.refuse(QStringLiteral("a date style with a number or text part"));
             return;
         }
+        if (letter != ' ')
+            sequence += QLatin1Char(letter);
     }
     static const QRegularExpression dates(QStringLiteral("^(?!.*(.).*\\1)[dmyw]*$"));
     static const QRegularExpression times(QStringLiteral("^(|H|HM|HMS|MS|HA|HMA|HMSA)$"));
-    const qsizetype firstTime = sequence.indexOf(QRegularExpression(QStringLiteral("[HMSA]")));
+    static const QRegularExpression timeLetter(QStringLiteral("[HMSA]"));
+    static const QRegularExpression notDayMonthYear(QStringLiteral("[^mdy]"));
+    const qsizetype firstTime = sequence.indexOf(timeLetter);
     const QString datePart = firstTime < 0 ? sequence : sequence.left(firstTime);
     const QString timePart = firstTime < 0 ? QString() : sequence.mid(firstTime);
     // The office puts the parts of an automatically ordered date in its locale's order.
     QString order = datePart;
-    order.remove(QRegularExpression(QStringLiteral("[^mdy]")));
+    order.remove(notDayMonthYear);
     if (style.automaticOrder && !QStringLiteral("mdy").contains(order) && order != QLatin1String("my"))
-        style.unsupported = QStringLiteral("a date the office orders by its locale");
+        style.refuse(QStringLiteral("a date the office orders by its locale"));
     if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
         (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
         (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
-        style.unsupported = QStringLiteral("a date style of an unusual arrangement");
+        style.refuse(QStringLiteral("a date style of an unusual arrangement"));
 }
 
 } // namespace
@@ -486,31 +454,27 @@ void DataStyles::read(XmlStream& in)
     };
     const QString name = in.attribute(kStyle, "name").toString();
     Style style;
-    style.family = families.value(in.xml().name().toString(), Style::Number);
-    if (!families.contains(in.xml().name().toString()))
-        style.unsupported = QStringLiteral("<number:%1>").arg(in.xml().name());
+    const auto family = families.constFind(in.xml().name().toString());
+    if (family == families.constEnd())
+        style.refuse(QStringLiteral("<number:%1>").arg(in.xml().name()));
+    else
+        style.family = *family;
     // The office's own locale is en-US; a style of another language has other separators and names.
     const QStringView language = in.attribute(kNumber, "language");
     const QStringView country = in.attribute(kNumber, "country");
     if ((!language.isEmpty() && language != QLatin1String("en")) ||
         (!country.isEmpty() && country != QLatin1String("US")) || !in.attribute(kNumber, "script").isEmpty() ||
         !in.attribute(kStyle, "rfc-language-tag").isEmpty() || !in.attribute(kNumber, "rfc-language-tag").isEmpty())
-        style.unsupported = QStringLiteral("a data style of another language");
-    // Styles "arranged by the locale" are written in the en-US order already; other numerals are not.
+        style.refuse(QStringLiteral("a data style of another language"));
     if (!in.attribute(kNumber, "transliteration-format").isEmpty())
-        style.unsupported = QStringLiteral("a data style with other numerals");
+        style.refuse(QStringLiteral("a data style with other numerals"));
     style.duration = in.attribute(kNumber, "truncate-on-overflow") == QLatin1String("false");
     style.automaticOrder = in.attribute(kNumber, "automatic-order") == QLatin1String("true");
     // A style arranged by its locale without naming one takes the document's, which may not be en-US.
     if ((style.automaticOrder || in.attribute(kNumber, "format-source") == QLatin1String("language")) &&
         (language != QLatin1String("en") || country != QLatin1String("US")))
-        style.unsupported = QStringLiteral("a data style arranged by an unnamed locale");
-    for (;;) {
-        const auto token = in.next();
-        if (token == QXmlStreamReader::EndElement)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
+        style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
+    while (in.nextChild()) {
         if (in.is(kStyle, "text-properties")) {
             in.skip(); // colours do not change the text
         } else if (in.is(kStyle, "map")) {
@@ -523,8 +487,7 @@ void DataStyles::read(XmlStream& in)
         } else if (in.xml().namespaceUri() == kNumber) {
             style.parts.push_back(readPart(in, style));
         } else {
-            if (style.unsupported.isEmpty())
-                style.unsupported = QStringLiteral("<%1> in a data style").arg(in.xml().qualifiedName());
+            style.refuse(QStringLiteral("<%1> in a data style").arg(in.xml().qualifiedName()));
             in.skip();
         }
     }
@@ -535,9 +498,8 @@ void DataStyles::read(XmlStream& in)
     for (const Map& map : style.maps)
         conditions << map.condition;
     const QString pattern = conditions.join(QLatin1Char(';'));
-    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0") &&
-        style.unsupported.isEmpty())
-        style.unsupported = QStringLiteral("a data style with the conditions %1").arg(pattern);
+    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
+        style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
     styles_.insert(name, std::move(style));
 }
 
@@ -551,7 +513,7 @@ const DataStyles::Style& DataStyles::find(const QString& name) const
     return *it;
 }
 
-int DataStyles::family(const QString& name) const
+DataStyles::Style::Family DataStyles::family(const QString& name) const
 {
     const auto it = styles_.constFind(name);
     return it == styles_.constEnd() ? Style::Number : it->family;
@@ -576,7 +538,6 @@ QString DataStyles::number(const QString& name, double value) const
     if (style.maps.empty())
         return section(style, value, true);
     // The sections a map names show the value without its sign, which their own text gives.
-    const bool zeroSection = style.maps.size() == 2;
     for (const Map& map : style.maps) {
         const bool applies = map.condition == QLatin1String(">=0") ? value >= 0
                              : map.condition == QLatin1String(">0") ? value > 0
@@ -588,7 +549,6 @@ QString DataStyles::number(const QString& name, double value) const
             return section(mapped, std::fabs(value), false);
         }
     }
-    Q_UNUSED(zeroSection);
     return section(style, std::fabs(value), false);
 }
 

@@ -18,15 +18,6 @@ public:
     // Reads the data style element just started, to its end.
     void read(XmlStream& in);
 
-    // The text of a value shown with the named data style; an empty name is the general format.
-    QString number(const QString& style, double value) const;
-    // The family of the named data style; Number for none.
-    int family(const QString& style) const;
-    // Whether the named data style is the general format (as no style is).
-    bool isGeneral(const QString& style) const;
-    // The text of a text cell shown with the named data style.
-    QString text(const QString& style, const QString& text) const;
-
     struct Part {
         enum Kind { Literal, Currency, Number, TextContent, Boolean, Day, Month, Year, DayOfWeek, Hours, Minutes, Seconds, AmPm };
         Kind kind = Literal;
@@ -49,14 +40,29 @@ public:
         QString unsupported; // why the office must show values of this style
         bool duration = false; // hours past 24 are shown, not wrapped
         bool automaticOrder = false; // the parts of a date come in the locale's order
+
+        // Marks the style as one the office must show, keeping the first reason found.
+        void refuse(const QString& why)
+        {
+            if (unsupported.isEmpty())
+                unsupported = why;
+        }
     };
+
+    // The text of a value shown with the named data style; an empty name is the general format.
+    QString number(const QString& style, double value) const;
+    // The family of the named data style; Number for none.
+    Style::Family family(const QString& style) const;
+    // Whether the named data style is the general format (as no style is).
+    bool isGeneral(const QString& style) const;
+    // The text of a text cell shown with the named data style.
+    QString text(const QString& style, const QString& text) const;
 
 private:
     const Style& find(const QString& name) const;
     QString section(const Style& style, double value, bool signShown) const;
     QHash<QString, Style> styles_;
 };
-
 
 // The office's general format: up to fifteen significant digits. Throws NeedsOffice for values
 // whose form the reader does not know for certain.

@@ -59,6 +59,17 @@ public:
                                 .toStdString());
         }
     }
+    // Moves to the next child element of the element being read: false at that element's end.
+    bool nextChild()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument)
+                return false;
+        }
+    }
     // Skips the rest of the element just started.
     void skip()
     {

@@ -434,16 +434,9 @@ TEST(Cli, TheBuiltinEngineWorksWithoutTheOffice)
 {
     // A formula the office recalculates at every load: only the office can tell its text.
     QTemporaryDir dir;
-    const QString random = dir.filePath("random.fods");
-    QFile file(random);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
-               "<table:table table:name=\"S\"><table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
-               "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row></table:table>"
-               "</office:spreadsheet></office:body></office:document>");
-    file.close();
+    const QString random = writeFodsMarkup(
+        dir.filePath("random.fods"),
+        {{"S", {"<table:table-cell table:formula=\"of:=RAND()\" office:value-type=\"float\" office:value=\"0.5\"/>"}}});
     const CliRun office = cli({"--engine", "office", "cells", fixture("runs.ods"), fixture("cells.ods")});
     const CliRun run = cli({"--engine", "builtin", "cells", fixture("runs.ods"), fixture("cells.ods"), random},
                            {"TABULYNX_OFFICE_PROGRAM=/nonexistent/office/program"});

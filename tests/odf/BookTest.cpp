@@ -1,5 +1,6 @@
 // The built-in reader against the office: for every file it either gives exactly the texts the
 // office shows or hands the file to the office; damaged files get a one-line reason.
+#include "Fods.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
 #include "odf/Zip.h"
@@ -12,36 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A flat spreadsheet from raw rows of cell markup, each sheet a list of rows.
-QString flatBook(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
-                 const QString& styles = {})
-{
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
-        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">");
-    xml += QStringLiteral("<office:automatic-styles>") + styles + QStringLiteral("</office:automatic-styles>");
-    xml += QStringLiteral("<office:body><office:spreadsheet>");
-    for (const auto& [name, rows] : sheets) {
-        xml += QStringLiteral("<table:table table:name=\"%1\">").arg(name.toHtmlEscaped());
-        for (const QString& row : rows)
-            xml += row.startsWith(QLatin1String("<table:table-row")) ? row
-                                                                     : QStringLiteral("<table:table-row>") + row +
-                                                                           QStringLiteral("</table:table-row>");
-        xml += QStringLiteral("</table:table>");
-    }
-    xml += QStringLiteral("</office:spreadsheet></office:body></office:document>\n");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml.toUtf8());
-    return path;
-}
 
 QString text(const QString& paragraphs, const QString& attributes = {})
 {
@@ -146,7 +117,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = flatBook(dir.filePath(QStringLiteral("case%1.fods").arg(++n)), c.sheets, c.styles);
+        const QString path = writeFodsMarkup(dir.filePath(QStringLiteral("case%1.fods").arg(++n)), c.sheets, c.styles);
         const odf::Book book = odf::readBook(path);
         if (c.expect == Expect::Take) {
             EXPECT_EQ(book.needsOffice, QString());
@@ -170,8 +141,8 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
 TEST(BuiltinReader, LeavesNumbersToTheOfficeInAnotherLocale)
 {
     QTemporaryDir dir;
-    const QString numbers = flatBook(dir.filePath("numbers.fods"), {{"S", {number("0.5")}}});
-    const QString texts = flatBook(dir.filePath("texts.fods"), {{"S", {text("<text:p>0.5</text:p>")}}});
+    const QString numbers = writeFodsMarkup(dir.filePath("numbers.fods"), {{"S", {number("0.5")}}});
+    const QString texts = writeFodsMarkup(dir.filePath("texts.fods"), {{"S", {text("<text:p>0.5</text:p>")}}});
     odf::Limits german;
     german.enUsNumbers = false;
     EXPECT_EQ(odf::readBook(numbers, german).needsOffice, "numbers in the office's locale, which is not en-US here");
@@ -195,7 +166,7 @@ TEST(BuiltinReader, LeavesNumbersToTheOfficeInAnotherLocale)
 TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
 {
     QTemporaryDir dir;
-    const QString path = flatBook(
+    const QString path = writeFodsMarkup(
         dir.filePath("bomb.fods"),
         {{"Bomb",
           {"<table:table-row table:number-rows-repeated=\"1000000\">" +
@@ -210,7 +181,7 @@ TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
     // A lower bound counts the same way.
     odf::Limits limits;
     limits.maxTexts = 5;
-    const QString small = flatBook(dir.filePath("six.fods"),
+    const QString small = writeFodsMarkup(dir.filePath("six.fods"),
                                    {{"S", {text("<text:p>X</text:p>", " table:number-columns-repeated=\"6\"")}}});
     EXPECT_THROW(odf::readBook(small, limits), odf::ReadError);
 }

@@ -2,21 +2,25 @@
 // value type under styles of every implemented feature; the office reads the file, writes it
 // again in its own way, and reads that; the reader must give the office's text for every cell
 // of both files.
+#include "Fods.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
 #include "office/CellWalk.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QUrl>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -240,23 +244,6 @@ private:
     std::mt19937 random_;
 };
 
-QString flatDocument(const QString& styles, const QStringList& rows)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-               "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.3\" "
-               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-               "<office:automatic-styles>%1</office:automatic-styles><office:body><office:spreadsheet>"
-               "<table:table table:name=\"Values\">%2</table:table></office:spreadsheet></office:body>"
-               "</office:document>\n")
-        .arg(styles, rows.join(QString()));
-}
-
 // Compares the reader's texts with the office's; returns the mismatches, or why the reader handed
 // the file to the office.
 struct Comparison {
@@ -318,17 +305,21 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
             row += generate.cell(general || otherNumber ? QStringLiteral("plain") : kind,
                                  general ? -1 : i);
         }
-        paths << dir.filePath(QStringLiteral("style%1.fods").arg(i));
-        QFile file(paths.back());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(flatDocument(styles, {row + QStringLiteral("</table:table-row>")}).toUtf8());
+        paths << writeFodsMarkup(dir.filePath(QStringLiteral("style%1.fods").arg(i)),
+                                 {{"Values", {row + QStringLiteral("</table:table-row>")}}}, styles);
     }
     // The office writes the same cells its own way: its own names and forms of the styles.
+    // In a process group of its own, so that nothing of it outlives a timeout.
     QProcess office;
+    office.setChildProcessModifier([] { ::setpgid(0, 0); });
     office.start("soffice", QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
                                         "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
                                 paths);
-    ASSERT_TRUE(office.waitForFinished(300000));
+    if (!office.waitForFinished(300000)) {
+        ::kill(-pid_t(office.processId()), SIGKILL);
+        office.waitForFinished();
+        FAIL() << "the office took more than five minutes to write the files";
+    }
     int compared = 0;
     std::map<QString, int> reasons;
     for (const QString& path : paths) {
@@ -365,14 +356,12 @@ TEST(DataStyles, RoundingEdgesGoToTheOffice)
                           "number:min-integer-digits=\"1\"/></number:number-style>"
                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
     for (const char* value : {"2.675", "1.005"}) {
-        const QString path = dir.filePath(QStringLiteral("edge%1.fods").arg(value));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(flatDocument(style, {QStringLiteral("<table:table-row><table:table-cell table:style-name=\"ce1\" "
-                                                       "office:value-type=\"float\" office:value=\"%1\"/></table:table-row>")
-                                            .arg(value)})
-                       .toUtf8());
-        file.close();
+        const QString path = writeFodsMarkup(
+            dir.filePath(QStringLiteral("edge%1.fods").arg(value)),
+            {{"S", {QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
+                                   "office:value=\"%1\"/>")
+                        .arg(value)}}},
+            style);
         EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a number on the edge of rounding")) << value;
     }
 }

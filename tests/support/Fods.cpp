@@ -32,29 +32,50 @@ QString paragraph(const QString& text)
 
 QString writeFods(const QString& path, const std::vector<FodsSheet>& sheets)
 {
+    std::vector<std::pair<QString, QStringList>> markup;
+    for (const FodsSheet& sheet : sheets) {
+        QStringList rows;
+        for (const QStringList& row : sheet.rows) {
+            QString cells;
+            for (const QString& cell : row) {
+                if (cell.isEmpty()) {
+                    cells += QStringLiteral("<table:table-cell/>");
+                    continue;
+                }
+                cells += QStringLiteral("<table:table-cell office:value-type=\"string\">");
+                for (const QString& line : cell.split(QLatin1Char('\n')))
+                    cells += paragraph(line);
+                cells += QStringLiteral("</table:table-cell>");
+            }
+            // An empty row stays a row.
+            rows << QStringLiteral("<table:table-row>") + cells + QStringLiteral("</table:table-row>");
+        }
+        markup.push_back({sheet.name, rows});
+    }
+    return writeFodsMarkup(path, markup);
+}
+
+QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
+                        const QString& styles)
+{
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
-        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>\n");
-    for (const FodsSheet& sheet : sheets) {
-        xml += QStringLiteral("<table:table table:name=\"%1\">\n").arg(sheet.name.toHtmlEscaped());
-        for (const QStringList& row : sheet.rows) {
-            xml += QStringLiteral("<table:table-row>");
-            for (const QString& cell : row) {
-                if (cell.isEmpty()) {
-                    xml += QStringLiteral("<table:table-cell/>");
-                    continue;
-                }
-                xml += QStringLiteral("<table:table-cell office:value-type=\"string\">");
-                for (const QString& line : cell.split(QLatin1Char('\n')))
-                    xml += paragraph(line);
-                xml += QStringLiteral("</table:table-cell>");
-            }
-            xml += QStringLiteral("</table:table-row>\n");
-        }
-        xml += QStringLiteral("</table:table>\n");
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
+        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">");
+    xml += QStringLiteral("<office:automatic-styles>") + styles + QStringLiteral("</office:automatic-styles>");
+    xml += QStringLiteral("<office:body><office:spreadsheet>");
+    for (const auto& [name, rows] : sheets) {
+        xml += QStringLiteral("<table:table table:name=\"%1\">").arg(name.toHtmlEscaped());
+        for (const QString& row : rows)
+            xml += row.startsWith(QLatin1String("<table:table-row")) ? row
+                                                                     : QStringLiteral("<table:table-row>") + row +
+                                                                           QStringLiteral("</table:table-row>");
+        xml += QStringLiteral("</table:table>");
     }
     xml += QStringLiteral("</office:spreadsheet></office:body></office:document>\n");
     QFile file(path);

@@ -14,3 +14,8 @@ struct FodsSheet {
 
 // Writes the sheets to path (text cells; blanks, tabs and line breaks kept) and returns path.
 QString writeFods(const QString& path, const std::vector<FodsSheet>& sheets);
+
+// Writes sheets of raw markup to path and returns path: each sheet a list of rows, a row either a
+// whole <table:table-row> element or the cells of one; styles go into the automatic styles.
+QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
+                        const QString& styles = {});
