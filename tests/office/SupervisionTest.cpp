@@ -102,6 +102,9 @@ TEST_F(SupervisionTest, AFileThatNeedsTooMuchMemoryFailsWithTheBoundAndTheNextFi
 TEST_F(SupervisionTest, AFrozenOfficeIsEndedAtTheTimeBound)
 {
     office::LibreOfficeSuite suite;
+    // Started and warm before the bound is made short: on a busy machine a first start and load
+    // alone can take longer than it.
+    suite.loadHidden(good())->close();
     suite.setBounds({3s, office::Bounds::defaultMemoryBound()});
     auto document = suite.loadHidden(good());
     const qint64 group = suite.processGroup();
