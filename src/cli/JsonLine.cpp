@@ -18,6 +18,24 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
     fields_.emplace_back(name, value);
     key(name);
     line_ += '"';
+    // Most texts are printable ASCII: they go in as they are, a character a byte.
+    const QChar* chars = value.constData();
+    const qsizetype size = value.size();
+    qsizetype plain = 0;
+    while (plain < size) {
+        const char16_t c = chars[plain].unicode();
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
+            break;
+        ++plain;
+    }
+    if (plain == size) {
+        const size_t at = line_.size();
+        line_.resize(at + size_t(size));
+        for (qsizetype i = 0; i < size; ++i)
+            line_[at + size_t(i)] = char(chars[i].unicode());
+        line_ += '"';
+        return *this;
+    }
     base::splitRawBytes(
         value,
         [&](QStringView stretch) {

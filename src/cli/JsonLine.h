@@ -11,6 +11,11 @@ namespace cli {
 // One JSON object on one line, built field by field in the order they are added.
 class JsonLine {
 public:
+    JsonLine()
+    {
+        line_.reserve(160);
+        fields_.reserve(6);
+    }
     JsonLine& text(const char* key, const QString& value);
     JsonLine& number(const char* key, long long value);
     // The object, closed and ended by a line feed.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -17,26 +18,42 @@ namespace odf {
 
 namespace {
 
+template <typename Number>
+bool wholeNumber(const XmlValue& value, Number& n)
+{
+    const std::string_view bytes = value.bytes();
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), n);
+    return error == std::errc() && end == bytes.data() + bytes.size();
+}
+
+// A finite xsd:double; other forms are left to the office.
+bool readDouble(const XmlValue& value, double& n)
+{
+    const std::string_view bytes = value.bytes();
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), n);
+    return error == std::errc() && end == bytes.data() + bytes.size() && std::isfinite(n);
+}
+
 // Cell styles and the data styles they name.
 class Styles {
 public:
     void readStyles(XmlStream& in, bool automatic)
     {
         while (in.nextChild()) {
-            const QString name = in.attribute(kStyle, "name").toString();
-            if (in.is(kStyle, "style")) {
-                if (in.attribute(kStyle, "family") == QLatin1String("table-cell")) {
-                    Cell cell{in.attribute(kStyle, "parent-style-name").toString(),
-                              in.attribute(kStyle, "data-style-name").toString(),
-                              in.xml().attributes().hasAttribute(kStyle, QStringLiteral("data-style-name"))};
+            const QString name = in.attribute(Ns::Style, "name").toString();
+            if (in.is(Ns::Style, "style")) {
+                if (in.attribute(Ns::Style, "family") == "table-cell") {
+                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(),
+                              in.attribute(Ns::Style, "data-style-name").toString(),
+                              !in.attribute(Ns::Style, "data-style-name").isNull()};
                     (automatic ? automatic_ : common_).insert(name, cell);
                 }
                 in.skip();
-            } else if (in.is(kStyle, "default-style")) {
-                if (in.attribute(kStyle, "family") == QLatin1String("table-cell"))
-                    defaultData_ = in.attribute(kStyle, "data-style-name").toString();
+            } else if (in.is(Ns::Style, "default-style")) {
+                if (in.attribute(Ns::Style, "family") == "table-cell")
+                    defaultData_ = in.attribute(Ns::Style, "data-style-name").toString();
                 in.skip();
-            } else if (in.xml().namespaceUri() == kNumber && in.xml().name().endsWith(QLatin1String("-style"))) {
+            } else if (in.ns() == Ns::Number && in.name().ends_with("-style")) {
                 data_.read(in);
             } else {
                 in.skip();
@@ -101,43 +118,37 @@ private:
     {
         for (;;) {
             const auto token = in.next();
-            if (token == QXmlStreamReader::EndElement)
+            if (token == XmlStream::EndElement || token == XmlStream::EndDocument)
                 return;
-            if (token == QXmlStreamReader::Characters) {
-                characters(in.xml().text());
-            } else if (token == QXmlStreamReader::StartElement) {
-                if (in.is(kText, "s")) {
-                    const QStringView count = in.attribute(kText, "c");
-                    bool ok = true;
-                    const int n = count.isEmpty() ? 1 : count.toInt(&ok);
-                    if (!ok || n < 1 || n > 10000)
-                        needOffice(QStringLiteral("an unusual space count"));
-                    append(QString(n, QLatin1Char(' ')));
-                    in.skip();
-                } else if (in.is(kText, "span") || in.is(kText, "a")) {
-                    content(in);
-                } else if (in.is(kText, "bookmark") || in.is(kText, "bookmark-start") ||
-                           in.is(kText, "bookmark-end")) {
-                    in.skip();
-                } else {
-                    needOffice(QStringLiteral("<%1> in a cell's text").arg(in.xml().qualifiedName()));
-                }
-            } else if (token == QXmlStreamReader::EndDocument) {
-                return;
+            if (token == XmlStream::Characters) {
+                characters(in.text());
+            } else if (in.is(Ns::Text, "s")) {
+                const XmlValue count = in.attribute(Ns::Text, "c");
+                int n = 1;
+                if (!count.isNull() && !wholeNumber(count, n))
+                    n = 0;
+                if (n < 1 || n > 10000)
+                    needOffice(QStringLiteral("an unusual space count"));
+                append(QString(n, QLatin1Char(' ')));
+                in.skip();
+            } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
+                content(in);
+            } else if (in.is(Ns::Text, "bookmark") || in.is(Ns::Text, "bookmark-start") ||
+                       in.is(Ns::Text, "bookmark-end")) {
+                in.skip();
+            } else {
+                needOffice(QStringLiteral("<%1> in a cell's text").arg(in.qualifiedName()));
             }
         }
     }
-    void characters(QStringView chars)
+    void characters(std::string_view chars)
     {
-        if (chars.isEmpty())
+        if (chars.empty())
             return;
-        for (const QChar c : chars)
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                needOffice(QStringLiteral("white space to collapse in a cell's text"));
-        if (chars.contains(QLatin1String("  ")) ||
-            (chars.front() == QLatin1Char(' ') && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
+        if (chars.find_first_of("\t\n\r") != std::string_view::npos || chars.find("  ") != std::string_view::npos ||
+            (chars.front() == ' ' && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
             needOffice(QStringLiteral("white space to collapse in a cell's text"));
-        text_ += chars;
+        text_ += QString::fromUtf8(chars.data(), qsizetype(chars.size()));
         lastFromCharacters_ = true;
         atStart_ = false;
     }
@@ -154,37 +165,47 @@ private:
     bool atStart_ = true;
 };
 
+// A visit ended early by its visitor.
+struct StopVisit {};
+
 class BookReader {
 public:
     explicit BookReader(const Limits& limits) : limits_(limits) {}
+    // Instead of keeping texts, gives those of one sheet to the visitor, which may stop the reading.
+    void visitOnly(int sheet, std::function<bool(const office::CellText&)> visit)
+    {
+        visitSheet_ = sheet;
+        visit_ = std::move(visit);
+    }
 
     // A part of the package; styles.xml gives the common styles, content.xml the rest.
     void readPart(XmlStream& in, bool stylesPart)
     {
-        while (in.next() != QXmlStreamReader::EndDocument) {
-            if (!in.xml().isStartElement())
+        for (XmlStream::Token token; (token = in.next()) != XmlStream::EndDocument;) {
+            if (token != XmlStream::StartElement)
                 continue;
-            if (in.is(kOffice, "styles")) {
+            if (in.is(Ns::Office, "styles")) {
                 styles_.readStyles(in, false);
-            } else if (in.is(kOffice, "automatic-styles")) {
+                cellKnown_ = inheritedKnown_ = false;
+            } else if (in.is(Ns::Office, "automatic-styles")) {
                 if (stylesPart)
                     in.skip(); // the page styles of headers and footers
                 else
                     styles_.readStyles(in, true);
-            } else if (in.is(kTable, "table")) {
+                cellKnown_ = inheritedKnown_ = false;
+            } else if (in.is(Ns::Table, "table")) {
                 readTable(in);
-            } else if (in.is(kTable, "calculation-settings")) {
+            } else if (in.is(Ns::Table, "calculation-settings")) {
                 readCalculationSettings(in);
-            } else if (in.is(kOffice, "document") || in.is(kOffice, "document-content") ||
-                       in.is(kOffice, "document-styles") || in.is(kOffice, "body") ||
-                       in.is(kOffice, "spreadsheet")) {
-                if (in.is(kOffice, "document")) {
-                    const QStringView mime = in.attribute(kOffice, "mimetype");
-                    if (!mime.startsWith(QLatin1String("application/vnd.oasis.opendocument.spreadsheet")))
+            } else if (in.is(Ns::Office, "document") || in.is(Ns::Office, "document-content") ||
+                       in.is(Ns::Office, "document-styles") || in.is(Ns::Office, "body") ||
+                       in.is(Ns::Office, "spreadsheet")) {
+                if (in.is(Ns::Office, "document")) {
+                    if (!in.attribute(Ns::Office, "mimetype").startsWith("application/vnd.oasis.opendocument.spreadsheet"))
                         throw ReadError("is not a spreadsheet");
                 }
                 continue; // into it
-            } else if (in.is(kOffice, "text") || in.is(kOffice, "drawing") || in.is(kOffice, "presentation")) {
+            } else if (in.is(Ns::Office, "text") || in.is(Ns::Office, "drawing") || in.is(Ns::Office, "presentation")) {
                 throw ReadError("is not a spreadsheet");
             } else {
                 in.skip();
@@ -196,9 +217,9 @@ public:
     static void readCalculationSettings(XmlStream& in)
     {
         while (in.nextChild()) {
-            if (in.is(kTable, "null-date")) {
-                const QStringView date = in.attribute(kTable, "date-value");
-                if (!date.isEmpty() && date != QLatin1String("1899-12-30"))
+            if (in.is(Ns::Table, "null-date")) {
+                const XmlValue date = in.attribute(Ns::Table, "date-value");
+                if (!date.isEmpty() && date != "1899-12-30")
                     needOffice(QStringLiteral("days counted from another date"));
             }
             in.skip();
@@ -221,7 +242,7 @@ private:
 
     void readTable(XmlStream& in)
     {
-        book_.sheets.push_back({in.attribute(kTable, "name").toString(), {}});
+        book_.sheets.push_back({in.attribute(Ns::Table, "name").toString(), {}});
         columns_.clear();
         row_ = 0;
         readRowsAndColumns(in);
@@ -231,18 +252,18 @@ private:
     void readRowsAndColumns(XmlStream& in)
     {
         while (in.nextChild()) {
-            if (in.is(kTable, "table-row")) {
+            if (in.is(Ns::Table, "table-row")) {
                 readRow(in);
-            } else if (in.is(kTable, "table-column")) {
+            } else if (in.is(Ns::Table, "table-column")) {
                 const qint64 repeat = repeated(in, "number-columns-repeated");
                 const qint64 start = columns_.empty() ? 0 : columns_.back().end;
-                columns_.push_back({start + repeat, in.attribute(kTable, "default-cell-style-name").toString()});
+                columns_.push_back({start + repeat, in.attribute(Ns::Table, "default-cell-style-name").toString()});
                 in.skip();
-            } else if (in.is(kTable, "table-row-group") || in.is(kTable, "table-header-rows") ||
-                       in.is(kTable, "table-rows") || in.is(kTable, "table-column-group") ||
-                       in.is(kTable, "table-header-columns") || in.is(kTable, "table-columns")) {
+            } else if (in.is(Ns::Table, "table-row-group") || in.is(Ns::Table, "table-header-rows") ||
+                       in.is(Ns::Table, "table-rows") || in.is(Ns::Table, "table-column-group") ||
+                       in.is(Ns::Table, "table-header-columns") || in.is(Ns::Table, "table-columns")) {
                 readRowsAndColumns(in);
-            } else if (in.is(kTable, "table-source") || in.is(kTable, "scenario")) {
+            } else if (in.is(Ns::Table, "table-source") || in.is(Ns::Table, "scenario")) {
                 needOffice(QStringLiteral("a linked sheet or a scenario"));
             } else {
                 in.skip(); // shapes, named ranges, forms: no cell text
@@ -252,13 +273,12 @@ private:
 
     static qint64 repeated(XmlStream& in, const char* attribute)
     {
-        const QStringView value = in.attribute(kTable, attribute);
-        if (value.isEmpty())
+        const XmlValue value = in.attribute(Ns::Table, attribute);
+        if (value.isNull())
             return 1;
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || n < 1)
-            throw ReadError(QStringLiteral("has a damaged repeat count \"%1\"").arg(value).toStdString());
+        qint64 n = 0;
+        if (!wholeNumber(value, n) || n < 1)
+            throw ReadError(QStringLiteral("has a damaged repeat count \"%1\"").arg(value.toString()).toStdString());
         return n;
     }
 
@@ -273,12 +293,12 @@ private:
     void readRow(XmlStream& in)
     {
         const qint64 rows = repeated(in, "number-rows-repeated");
-        const QString rowStyle = in.attribute(kTable, "default-cell-style-name").toString();
+        const QString rowStyle = in.attribute(Ns::Table, "default-cell-style-name").toString();
         std::vector<office::CellText> cells; // this row's texts
         qint64 column = 0;
         while (in.nextChild()) {
-            const bool covered = in.is(kTable, "covered-table-cell");
-            if (!covered && !in.is(kTable, "table-cell")) {
+            const bool covered = in.is(Ns::Table, "covered-table-cell");
+            if (!covered && !in.is(Ns::Table, "table-cell")) {
                 in.skip();
                 continue;
             }
@@ -304,92 +324,151 @@ private:
     // The cell's shown text, read to its end; nothing for a cell without content.
     std::optional<QString> readCell(XmlStream& in, const QString& rowStyle, qint64 column, bool covered)
     {
-        const QXmlStreamAttributes attributes = in.xml().attributes();
-        const QString valueType = attributes.value(kOffice, QStringLiteral("value-type")).toString();
-        const bool formula = attributes.hasAttribute(kTable, QStringLiteral("formula"));
-        const bool stringValue = attributes.hasAttribute(kOffice, QStringLiteral("string-value"));
-        QString style = attributes.value(kTable, QStringLiteral("style-name")).toString();
-        if (style.isEmpty())
-            style = rowStyle.isEmpty() ? columnStyle(column) : rowStyle;
+        // What the cell's attributes say, taken before its children are read.
+        const XmlValue typeName = in.attribute(Ns::Office, "value-type");
+        const ValueType type = valueType(typeName);
+        const XmlValue formula = in.attribute(Ns::Table, "formula");
+        if (!formula.isNull())
+            checkFormula(formula.bytes());
+        const XmlValue stringValue = in.attribute(Ns::Office, "string-value");
+        const bool hasStringValue = !stringValue.isNull();
+        const bool textual = type == ValueType::None || type == ValueType::String;
+        QString separate;
+        if (hasStringValue)
+            separate = stringValue.toString();
+        double number = 0;
+        if (!textual)
+            number = cellValue(in, type, typeName);
+        const XmlValue styleName = in.attribute(Ns::Table, "style-name");
+        const DataStyle* dataStyle = nullptr;
+        if (!styleName.isEmpty())
+            dataStyle = &dataStyleOf(styleName.bytes(), {});
         ParagraphText text;
         while (in.nextChild()) {
-            if (in.is(kText, "p") && (stringValue || !(valueType.isEmpty() || valueType == QLatin1String("string"))))
+            if (in.is(Ns::Text, "p") && (hasStringValue || !textual))
                 in.skip(); // the value is shown, not these paragraphs
-            else if (in.is(kText, "p"))
+            else if (in.is(Ns::Text, "p"))
                 text.paragraph(in);
-            else if (in.is(kOffice, "annotation") || in.xml().namespaceUri() == kDraw)
+            else if (in.is(Ns::Office, "annotation") || in.ns() == Ns::Draw)
                 in.skip(); // comments and shapes are no part of the cell's text
             else
-                needOffice(QStringLiteral("<%1> in a cell").arg(in.xml().qualifiedName()));
+                needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
         }
-        if (formula)
-            checkFormula(attributes.value(kTable, QStringLiteral("formula")));
-        if (valueType.isEmpty() && text.empty() && !stringValue)
+        if (type == ValueType::None && text.empty() && !hasStringValue)
             return std::nullopt;
         if (covered)
             needOffice(QStringLiteral("content in a merged cell's hidden part"));
-        const QString dataStyle = styles_.dataStyle(style);
-        if (valueType.isEmpty() || valueType == QLatin1String("string")) {
-            // A separate value is the cell's text; its paragraphs show it formatted.
-            return styles_.data().text(
-                dataStyle, stringValue ? attributes.value(kOffice, QStringLiteral("string-value")).toString() : text.text());
-        }
+        if (!dataStyle)
+            dataStyle = &dataStyleOf({}, rowStyle.isEmpty() ? columnStyle(column) : rowStyle);
+        // A separate value is the cell's text; its paragraphs show it formatted.
+        if (textual)
+            return DataStyles::text(dataStyle->style, hasStringValue ? separate : text.text());
         // A formula's result in the general format takes a format the office infers from the
         // formula (a comparison shows TRUE, a sum of prices a price).
-        if (formula && styles_.data().isGeneral(dataStyle))
+        const bool general = dataStyle->general;
+        if (!formula.isNull() && general)
             needOffice(QStringLiteral("a formula's number in the general format"));
         // Likewise a boolean, date, time, percentage or currency value takes a format of its type;
         // booleans and dates are taken only with a style of their own kind.
-        const DataStyles::Style::Family family = styles_.data().family(dataStyle);
-        if ((valueType != QLatin1String("float") && styles_.data().isGeneral(dataStyle)) ||
-            (valueType == QLatin1String("boolean") && family != DataStyles::Style::Boolean) ||
-            ((valueType == QLatin1String("date") || valueType == QLatin1String("time")) &&
-             family != DataStyles::Style::Date && family != DataStyles::Style::Time))
-            needOffice(QStringLiteral("a %1 value in the general format").arg(valueType));
+        const DataStyles::Style::Family family = dataStyle->family;
+        if ((type != ValueType::Float && general) || (type == ValueType::Boolean && family != DataStyles::Style::Boolean) ||
+            ((type == ValueType::Date || type == ValueType::Time) && family != DataStyles::Style::Date &&
+             family != DataStyles::Style::Time))
+            needOffice(QStringLiteral("a %1 value in the general format").arg(typeName.toString()));
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
-        return styles_.data().number(dataStyle, cellValue(attributes, valueType));
+        return styles_.data().number(dataStyle->style, number);
+    }
+
+    enum class ValueType { None, String, Float, Percentage, Currency, Date, Time, Boolean, Other };
+    static ValueType valueType(const XmlValue& name)
+    {
+        static const std::pair<std::string_view, ValueType> types[] = {
+            {"string", ValueType::String},   {"float", ValueType::Float}, {"percentage", ValueType::Percentage},
+            {"currency", ValueType::Currency}, {"date", ValueType::Date}, {"time", ValueType::Time},
+            {"boolean", ValueType::Boolean},
+        };
+        if (name.isEmpty())
+            return ValueType::None;
+        for (const auto& [text, type] : types)
+            if (name == text)
+                return type;
+        return ValueType::Other;
+    }
+
+    // The data style of a cell's own style or, when it names none, of its row's or column's.
+    // Cells of one style follow each other, so the last answer is kept.
+    struct DataStyle {
+        const DataStyles::Style* style = nullptr;
+        bool general = true;
+        DataStyles::Style::Family family = DataStyles::Style::Number;
+    };
+    const DataStyle& dataStyleOf(std::string_view cellStyle, const QString& inherited)
+    {
+        auto resolve = [this](DataStyle& to, const QString& style) {
+            to.style = styles_.data().lookup(styles_.dataStyle(style));
+            to.general = DataStyles::isGeneral(to.style);
+            to.family = DataStyles::family(to.style);
+        };
+        if (!cellStyle.empty()) {
+            if (cellStyle != lastCellStyle_ || !cellKnown_) {
+                lastCellStyle_ = cellStyle;
+                cellKnown_ = true;
+                resolve(lastData_, QString::fromUtf8(cellStyle.data(), qsizetype(cellStyle.size())));
+            }
+            return lastData_;
+        }
+        if (inherited != lastInherited_ || !inheritedKnown_) {
+            lastInherited_ = inherited;
+            inheritedKnown_ = true;
+            resolve(lastInheritedData_, inherited);
+        }
+        return lastInheritedData_;
     }
 
     // The number a cell holds, whatever its type: the office shows each through its data style.
-    double cellValue(const QXmlStreamAttributes& attributes, const QString& valueType) const
+    static double cellValue(const XmlStream& in, ValueType type, const XmlValue& typeName)
     {
-        if (valueType == QLatin1String("float") || valueType == QLatin1String("percentage") ||
-            valueType == QLatin1String("currency")) {
-            bool ok = false;
-            const double number = attributes.value(kOffice, QStringLiteral("value")).toDouble(&ok);
-            if (!ok)
+        switch (type) {
+        case ValueType::Float:
+        case ValueType::Percentage:
+        case ValueType::Currency: {
+            double number = 0;
+            if (!readDouble(in.attribute(Ns::Office, "value"), number))
                 needOffice(QStringLiteral("a number the built-in reader cannot read"));
             return number;
         }
-        if (valueType == QLatin1String("date"))
-            return dateSerial(attributes.value(kOffice, QStringLiteral("date-value")));
-        if (valueType == QLatin1String("time"))
-            return durationDays(attributes.value(kOffice, QStringLiteral("time-value")));
-        if (valueType == QLatin1String("boolean")) {
-            const QStringView flag = attributes.value(kOffice, QStringLiteral("boolean-value"));
-            if (flag == QLatin1String("true"))
+        case ValueType::Date:
+            return dateSerial(in.attribute(Ns::Office, "date-value").toString());
+        case ValueType::Time:
+            return durationDays(in.attribute(Ns::Office, "time-value").toString());
+        case ValueType::Boolean: {
+            const XmlValue flag = in.attribute(Ns::Office, "boolean-value");
+            if (flag == "true")
                 return 1;
-            if (flag == QLatin1String("false"))
+            if (flag == "false")
                 return 0;
-            bool ok = false;
-            const double number = flag.toDouble(&ok); // the office writes numbers shown as booleans so
-            if (ok)
+            double number = 0; // the office writes numbers shown as booleans so
+            if (readDouble(flag, number))
                 return number;
+            break;
         }
-        needOffice(QStringLiteral("a cell of type \"%1\"").arg(valueType));
+        default:
+            break;
+        }
+        needOffice(QStringLiteral("a cell of type \"%1\"").arg(typeName.toString()));
     }
 
     // A formula whose stored result the office shows as it is: the office recalculates functions
     // such as RAND or NOW at every load, shows an error for a reference it cannot resolve
     // (#REF!), and references to other files are left to it.
-    static void checkFormula(QStringView formula)
+    static void checkFormula(std::string_view formula)
     {
         static const QRegularExpression volatileOrLinked(
             QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
                            "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|#"),
             QRegularExpression::CaseInsensitiveOption);
-        if (volatileOrLinked.match(formula).hasMatch())
+        if (volatileOrLinked.match(QString::fromUtf8(formula.data(), qsizetype(formula.size()))).hasMatch())
             needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
     }
 
@@ -405,10 +484,23 @@ private:
 
     void keep(office::CellText cell)
     {
-        bytes_ += 2 * cell.text.size() + qint64(sizeof cell);
-        if (bytes_ > limits_.maxBytes)
-            needOffice(QStringLiteral("more text than the built-in reader keeps"));
-        book_.sheets.back().cells.push_back(std::move(cell));
+        if (visit_) {
+            if (int(book_.sheets.size()) - 1 == visitSheet_ && !visit_(cell))
+                throw StopVisit{};
+            return;
+        }
+        if (book_.streamed)
+            return;
+        // The cell, its text and the allocator's share of it.
+        bytes_ += 2 * cell.text.size() + qint64(sizeof cell) + 32;
+        if (bytes_ <= limits_.keepBytes) {
+            book_.sheets.back().cells.push_back(std::move(cell));
+            return;
+        }
+        // Too much to keep: the texts are read again, a sheet at a time, when they are visited.
+        book_.streamed = true;
+        for (BookSheet& sheet : book_.sheets)
+            std::vector<office::CellText>().swap(sheet.cells);
     }
 
     Limits limits_;
@@ -416,8 +508,16 @@ private:
     Styles styles_;
     std::vector<ColumnStyles> columns_;
     qint64 row_ = 0;
+    std::string lastCellStyle_;
+    DataStyle lastData_;
+    bool cellKnown_ = false;
+    QString lastInherited_;
+    DataStyle lastInheritedData_;
+    bool inheritedKnown_ = false;
     qint64 claimed_ = 0;
     qint64 bytes_ = 0;
+    int visitSheet_ = -1;
+    std::function<bool(const office::CellText&)> visit_;
 };
 
 // The package's manifest: encryption is refused; a manifest that does not match the package
@@ -459,46 +559,69 @@ bool officeLocaleIsEnUs()
     return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") || locale.startsWith("en_US");
 }
 
+namespace {
+
+// Reads the package's parts (or the flat file) through the reader.
+void readParts(const QString& path, BookReader& reader)
+{
+    if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
+        QFile file;
+        if (!base::openForReading(file, path))
+            throw ReadError("cannot be opened");
+        XmlStream in([&] { return file.read(256 << 10); });
+        in.setPart(QStringLiteral("the file"));
+        reader.readPart(in, false);
+        return;
+    }
+    ZipArchive zip(path);
+    if (const auto* manifest = zip.find("META-INF/manifest.xml"))
+        checkManifest(zip, zip.readAll(*manifest, 16 << 20));
+    const auto* mimetype = zip.find("mimetype");
+    if (!mimetype)
+        needOffice(QStringLiteral("no mimetype entry"));
+    const QByteArray mime = zip.readAll(*mimetype, 256);
+    if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+        needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
+    const auto* content = zip.find("content.xml");
+    if (!content)
+        throw ReadError("has no content.xml");
+    if (const auto* styles = zip.find("styles.xml")) {
+        auto stream = zip.open(*styles);
+        XmlStream in([&] { return stream->next(); });
+        in.setPart(QStringLiteral("styles.xml"));
+        reader.readPart(in, true);
+    }
+    auto stream = zip.open(*content);
+    XmlStream in([&] { return stream->next(); });
+    in.setPart(QStringLiteral("content.xml"));
+    reader.readPart(in, false);
+}
+
+} // namespace
+
 Book readBook(const QString& path, const Limits& limits)
 {
     BookReader reader(limits);
     try {
-        if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
-            QFile file;
-            if (!base::openForReading(file, path))
-                throw ReadError("cannot be opened");
-            XmlStream in([&] { return file.read(256 << 10); });
-            in.setPart(QStringLiteral("the file"));
-            reader.readPart(in, false);
-            return reader.take();
-        }
-        ZipArchive zip(path);
-        if (const auto* manifest = zip.find("META-INF/manifest.xml"))
-            checkManifest(zip, zip.readAll(*manifest, 16 << 20));
-        const auto* mimetype = zip.find("mimetype");
-        if (!mimetype)
-            needOffice(QStringLiteral("no mimetype entry"));
-        const QByteArray mime = zip.readAll(*mimetype, 256);
-        if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
-            needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
-        const auto* content = zip.find("content.xml");
-        if (!content)
-            throw ReadError("has no content.xml");
-        if (const auto* styles = zip.find("styles.xml")) {
-            auto stream = zip.open(*styles);
-            XmlStream in([&] { return stream->next(); });
-            in.setPart(QStringLiteral("styles.xml"));
-            reader.readPart(in, true);
-        }
-        auto stream = zip.open(*content);
-        XmlStream in([&] { return stream->next(); });
-        in.setPart(QStringLiteral("content.xml"));
-        reader.readPart(in, false);
+        readParts(path, reader);
         return reader.take();
     } catch (const NeedsOffice& needs) {
         Book book;
         book.needsOffice = needs.reason;
         return book;
+    }
+}
+
+void visitSheet(const QString& path, int sheet, const std::function<bool(const office::CellText&)>& visit,
+                const Limits& limits)
+{
+    BookReader reader(limits);
+    reader.visitOnly(sheet, visit);
+    try {
+        readParts(path, reader);
+    } catch (const StopVisit&) {
+    } catch (const NeedsOffice& needs) {
+        throw ReadError(QStringLiteral("changed since it was read: it now needs the office for %1").arg(needs.reason).toStdString());
     }
 }
 

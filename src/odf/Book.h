@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace odf {
@@ -17,6 +18,9 @@ struct BookSheet {
 
 struct Book {
     std::vector<BookSheet> sheets;
+    // The texts were more than the reader keeps: the sheets hold none, and visitSheet() reads
+    // them again, one sheet at a time.
+    bool streamed = false;
     // Why the office must read the file (a formula, a data style, ...); empty when the texts
     // above are exactly what the office shows.
     QString needsOffice;
@@ -29,8 +33,8 @@ bool officeLocaleIsEnUs();
 struct Limits {
     // Texts a file may claim through repeated rows and cells; a file that claims more is refused.
     qint64 maxTexts = 20'000'000;
-    // Text kept in memory for one file; past it the file goes to the office.
-    qint64 maxBytes = 256LL << 20;
+    // Memory for the texts kept of one file; past it they are read again when visited.
+    qint64 keepBytes = 20LL << 20;
     // Whether the office shows numbers as in en-US, the only locale the reader knows.
     bool enUsNumbers = officeLocaleIsEnUs();
 };
@@ -38,5 +42,11 @@ struct Limits {
 // Reads an OpenDocument spreadsheet (.ods, .ots, or the flat .fods) without the office. Throws
 // ReadError with a one-line reason when the file is damaged, encrypted or claims too much.
 Book readBook(const QString& path, const Limits& limits = {});
+
+// Reads the file again and gives the visitor the texts of one sheet (zero-based), in the order
+// readBook keeps them, until the visitor returns false. Throws ReadError when the file is no
+// longer what readBook took.
+void visitSheet(const QString& path, int sheet, const std::function<bool(const office::CellText&)>& visit,
+                const Limits& limits = {});
 
 } // namespace odf

@@ -4,14 +4,13 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace odf {
 
 namespace {
-
-const QString kLoext = QStringLiteral("urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0");
 
 // A value's decimal digits as the office shows them: fifteen significant digits at most, rounded
 // half away from zero at the place shown. Where the office's own arithmetic could round either
@@ -27,13 +26,15 @@ struct Digits {
         if (absValue == 0)
             return d;
         char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.16e", absValue);
-        const std::string text(buffer);
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific, 16).ptr;
+        const std::string_view text(buffer, size_t(end - buffer));
         const size_t e = text.find('e');
         for (size_t i = 0; i < e; ++i)
             if (text[i] != '.')
                 d.digits += text[i];
-        d.point = std::stoi(text.substr(e + 1)) + 1;
+        int exponent = 0;
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+        d.point = exponent + 1;
         return d;
     }
     // The value to fifteen significant digits as the office's general format shows it. The
@@ -58,9 +59,8 @@ struct Digits {
     static Digits whole(double absValue)
     {
         Digits d;
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.0f", absValue);
-        d.digits = buffer;
+        char buffer[400];
+        d.digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::fixed, 0).ptr);
         d.point = int(d.digits.size());
         d.trim();
         return d;
@@ -320,33 +320,33 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     return out;
 }
 
-bool readInt(QStringView text, int& value)
+bool readInt(const XmlValue& text, int& value)
 {
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok && value >= 0;
+    const std::string_view bytes = text.bytes();
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    return error == std::errc() && end == bytes.data() + bytes.size() && value >= 0;
 }
 
 // The element's attribute in the data style namespace or, for LibreOffice's own extensions,
 // in its namespace.
-QStringView numberAttribute(XmlStream& in, const char* name)
+XmlValue numberAttribute(XmlStream& in, const char* name)
 {
-    const QStringView value = in.attribute(kNumber, name);
-    return value.isNull() ? in.attribute(kLoext, name) : value;
+    const XmlValue value = in.attribute(Ns::Number, name);
+    return value.isNull() ? in.attribute(Ns::Loext, name) : value;
 }
 
 DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    const QString name = in.xml().name().toString();
+    const QString name = QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
     Part part;
     part.kind = Part::Literal;
-    part.longForm = in.attribute(kNumber, "style") == QLatin1String("long");
-    const QStringView calendar = in.attribute(kNumber, "calendar");
-    if (!calendar.isEmpty() && calendar != QLatin1String("gregorian"))
+    part.longForm = in.attribute(Ns::Number, "style") == "long";
+    const XmlValue calendar = in.attribute(Ns::Number, "calendar");
+    if (!calendar.isEmpty() && calendar != "gregorian")
         style.refuse(QStringLiteral("a calendar other than the Gregorian"));
     if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
-        part.text = in.xml().readElementText(QXmlStreamReader::IncludeChildElements);
+        part.text = in.elementText();
         if (name == QLatin1String("currency-symbol")) {
             part.kind = Part::Currency;
             if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
@@ -359,25 +359,23 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     if (name == QLatin1String("number")) {
         part.kind = Part::Number;
         // Without decimal places the number is shown in the general format.
-        const QStringView decimals = numberAttribute(in, "decimal-places");
+        const XmlValue decimals = numberAttribute(in, "decimal-places");
         if (decimals.isNull())
             part.decimals = -1;
         else if (!readInt(decimals, part.decimals) || part.decimals > 15)
             style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
-        const QStringView minInteger = numberAttribute(in, "min-integer-digits");
+        const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
         part.minInteger = 0;
         if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
             style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
-        const QStringView minDecimals = numberAttribute(in, "min-decimal-places");
+        const XmlValue minDecimals = numberAttribute(in, "min-decimal-places");
         if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
             style.refuse(QStringLiteral("a damaged count of decimal places"));
-        part.grouping = in.attribute(kNumber, "grouping") == QLatin1String("true");
-        const QXmlStreamAttributes attributes = in.xml().attributes();
-        for (const QXmlStreamAttribute& a : attributes)
-            if (a.name() != QLatin1String("decimal-places") && a.name() != QLatin1String("min-integer-digits") &&
-                a.name() != QLatin1String("min-decimal-places") && a.name() != QLatin1String("grouping") &&
-                !(a.name() == QLatin1String("decimal-replacement") && a.value().isEmpty()))
-                style.refuse(QStringLiteral("a number with %1").arg(a.qualifiedName()));
+        part.grouping = in.attribute(Ns::Number, "grouping") == "true";
+        for (const XmlStream::Attribute& a : in.attributes())
+            if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
+                a.name != "grouping" && !(a.name == "decimal-replacement" && a.value.empty()))
+                style.refuse(QStringLiteral("a number with %1").arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
         while (in.nextChild()) {
             style.refuse(QStringLiteral("text within a number"));
             in.skip();
@@ -396,7 +394,7 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         style.refuse(QStringLiteral("<number:%1>").arg(name));
     } else {
         part.kind = *kind;
-        part.textual = in.attribute(kNumber, "textual") == QLatin1String("true");
+        part.textual = in.attribute(Ns::Number, "textual") == "true";
         if (part.kind == Part::Seconds && !readInt(numberAttribute(in, "decimal-places"), part.decimals))
             part.decimals = 0;
     }
@@ -452,42 +450,42 @@ void DataStyles::read(XmlStream& in)
         {QStringLiteral("time-style"), Style::Time},       {QStringLiteral("boolean-style"), Style::Boolean},
         {QStringLiteral("text-style"), Style::Text},
     };
-    const QString name = in.attribute(kStyle, "name").toString();
+    const QString name = in.attribute(Ns::Style, "name").toString();
     Style style;
-    const auto family = families.constFind(in.xml().name().toString());
+    const QString element = QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
+    const auto family = families.constFind(element);
     if (family == families.constEnd())
-        style.refuse(QStringLiteral("<number:%1>").arg(in.xml().name()));
+        style.refuse(QStringLiteral("<number:%1>").arg(element));
     else
         style.family = *family;
     // The office's own locale is en-US; a style of another language has other separators and names.
-    const QStringView language = in.attribute(kNumber, "language");
-    const QStringView country = in.attribute(kNumber, "country");
-    if ((!language.isEmpty() && language != QLatin1String("en")) ||
-        (!country.isEmpty() && country != QLatin1String("US")) || !in.attribute(kNumber, "script").isEmpty() ||
-        !in.attribute(kStyle, "rfc-language-tag").isEmpty() || !in.attribute(kNumber, "rfc-language-tag").isEmpty())
+    const XmlValue language = in.attribute(Ns::Number, "language");
+    const XmlValue country = in.attribute(Ns::Number, "country");
+    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") || !in.attribute(Ns::Number, "script").isEmpty() ||
+        !in.attribute(Ns::Style, "rfc-language-tag").isEmpty() || !in.attribute(Ns::Number, "rfc-language-tag").isEmpty())
         style.refuse(QStringLiteral("a data style of another language"));
-    if (!in.attribute(kNumber, "transliteration-format").isEmpty())
+    if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
         style.refuse(QStringLiteral("a data style with other numerals"));
-    style.duration = in.attribute(kNumber, "truncate-on-overflow") == QLatin1String("false");
-    style.automaticOrder = in.attribute(kNumber, "automatic-order") == QLatin1String("true");
+    style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";
+    style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
     // A style arranged by its locale without naming one takes the document's, which may not be en-US.
-    if ((style.automaticOrder || in.attribute(kNumber, "format-source") == QLatin1String("language")) &&
-        (language != QLatin1String("en") || country != QLatin1String("US")))
+    if ((style.automaticOrder || in.attribute(Ns::Number, "format-source") == "language") &&
+        (language != "en" || country != "US"))
         style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
     while (in.nextChild()) {
-        if (in.is(kStyle, "text-properties")) {
+        if (in.is(Ns::Style, "text-properties")) {
             in.skip(); // colours do not change the text
-        } else if (in.is(kStyle, "map")) {
-            QString condition = in.attribute(kStyle, "condition").toString();
+        } else if (in.is(Ns::Style, "map")) {
+            QString condition = in.attribute(Ns::Style, "condition").toString();
             condition.remove(QLatin1Char(' '));
             if (condition.startsWith(QLatin1String("value()")))
                 condition = condition.mid(7);
-            style.maps.push_back({condition, in.attribute(kStyle, "apply-style-name").toString()});
+            style.maps.push_back({condition, in.attribute(Ns::Style, "apply-style-name").toString()});
             in.skip();
-        } else if (in.xml().namespaceUri() == kNumber) {
+        } else if (in.ns() == Ns::Number) {
             style.parts.push_back(readPart(in, style));
         } else {
-            style.refuse(QStringLiteral("<%1> in a data style").arg(in.xml().qualifiedName()));
+            style.refuse(QStringLiteral("<%1> in a data style").arg(in.qualifiedName()));
             in.skip();
         }
     }
@@ -503,38 +501,51 @@ void DataStyles::read(XmlStream& in)
     styles_.insert(name, std::move(style));
 }
 
-const DataStyles::Style& DataStyles::find(const QString& name) const
-{
-    const auto it = styles_.constFind(name);
-    if (it == styles_.constEnd())
-        needOffice(QStringLiteral("a cell style naming a data style that is not there"));
-    if (!it->unsupported.isEmpty())
-        needOffice(it->unsupported);
-    return *it;
-}
-
-DataStyles::Style::Family DataStyles::family(const QString& name) const
-{
-    const auto it = styles_.constFind(name);
-    return it == styles_.constEnd() ? Style::Number : it->family;
-}
-
-bool DataStyles::isGeneral(const QString& name) const
+const DataStyles::Style* DataStyles::lookup(const QString& name) const
 {
     if (name.isEmpty())
-        return true;
+        return nullptr;
     const auto it = styles_.constFind(name);
-    return it != styles_.constEnd() && it->family == Style::Number && it->maps.empty() && it->parts.size() == 1 &&
-           it->parts[0].kind == Part::Number && it->parts[0].decimals < 0;
+    if (it != styles_.constEnd())
+        return &*it;
+    static const Style missing = [] {
+        Style style;
+        style.refuse(QStringLiteral("a cell style naming a data style that is not there"));
+        return style;
+    }();
+    return &missing;
 }
 
-QString DataStyles::number(const QString& name, double value) const
+const DataStyles::Style& DataStyles::find(const QString& name) const
+{
+    return checked(lookup(name));
+}
+
+const DataStyles::Style& DataStyles::checked(const Style* style)
+{
+    if (!style->unsupported.isEmpty())
+        needOffice(style->unsupported);
+    return *style;
+}
+
+DataStyles::Style::Family DataStyles::family(const Style* style)
+{
+    return style ? style->family : Style::Number;
+}
+
+bool DataStyles::isGeneral(const Style* style)
+{
+    return !style || (style->family == Style::Number && style->maps.empty() && style->parts.size() == 1 &&
+                      style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
+}
+
+QString DataStyles::number(const Style* found, double value) const
 {
     if (!std::isfinite(value))
         needOffice(QStringLiteral("a number that is not finite"));
-    if (name.isEmpty())
+    if (!found)
         return generalNumber(value);
-    const Style& style = find(name);
+    const Style& style = checked(found);
     if (style.maps.empty())
         return section(style, value, true);
     // The sections a map names show the value without its sign, which their own text gives.
@@ -613,11 +624,11 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     return out;
 }
 
-QString DataStyles::text(const QString& name, const QString& text) const
+QString DataStyles::text(const Style* found, const QString& text)
 {
-    if (name.isEmpty())
+    if (!found)
         return text;
-    const Style& style = find(name);
+    const Style& style = checked(found);
     if (style.family != Style::Text)
         return text; // sections for numbers leave text as it is
     if (!style.maps.empty())

@@ -49,17 +49,22 @@ public:
         }
     };
 
-    // The text of a value shown with the named data style; an empty name is the general format.
-    QString number(const QString& style, double value) const;
-    // The family of the named data style; Number for none.
-    Style::Family family(const QString& style) const;
-    // Whether the named data style is the general format (as no style is).
-    bool isGeneral(const QString& style) const;
-    // The text of a text cell shown with the named data style.
-    QString text(const QString& style, const QString& text) const;
+    // The named data style, found once for the cells that use it: null for no name (the general
+    // format); a style the office must show when the document lacks it. Valid until read() is
+    // called again.
+    const Style* lookup(const QString& name) const;
+    // The text of a value shown with a looked-up data style.
+    QString number(const Style* style, double value) const;
+    // The family of a looked-up data style; Number for none.
+    static Style::Family family(const Style* style);
+    // Whether a looked-up data style is the general format (as no style is).
+    static bool isGeneral(const Style* style);
+    // The text of a text cell shown with a looked-up data style.
+    static QString text(const Style* style, const QString& text);
 
 private:
     const Style& find(const QString& name) const;
+    static const Style& checked(const Style* style);
     QString section(const Style& style, double value, bool signShown) const;
     QHash<QString, Style> styles_;
 };

@@ -59,10 +59,28 @@ bool singleCell(const QString& address, int& column, int& row)
     return column < 1024 && row < 1048576;
 }
 
+// What a built-in document's sheets share: the file, and whether its texts are kept or read again.
+struct Source {
+    QString path;
+    Limits limits;
+    bool streamed = false;
+    bool closed = false;
+
+    // The texts of a sheet read again from the file, until the visitor returns false.
+    void visit(int sheet, const std::function<bool(const office::CellText&)>& visitor) const
+    {
+        try {
+            visitSheet(path, sheet, visitor, limits);
+        } catch (const ReadError& e) {
+            throw office::OfficeError(base::messageBytes(path) + " " + e.what() + ".");
+        }
+    }
+};
+
 class BuiltinSheet : public office::Sheet {
 public:
-    BuiltinSheet(const BookSheet& sheet, int index, Fallback& fallback, const bool& closed)
-        : sheet_(sheet), index_(index), fallback_(fallback), closed_(closed)
+    BuiltinSheet(const BookSheet& sheet, int index, Fallback& fallback, const Source& source)
+        : sheet_(sheet), index_(index), fallback_(fallback), source_(source)
     {
     }
     QString name() override
@@ -73,6 +91,15 @@ public:
     QString cellText(int column, int row) override
     {
         check();
+        if (source_.streamed) {
+            QString text;
+            source_.visit(index_, [&](const office::CellText& cell) {
+                if (cell.row == row && cell.column == column)
+                    text = cell.text;
+                return std::pair(cell.row, cell.column) < std::pair(row, column);
+            });
+            return text;
+        }
         const auto& cells = sheet_.cells;
         const auto at = std::lower_bound(cells.begin(), cells.end(), std::pair(row, column),
                                          [](const office::CellText& cell, const std::pair<int, int>& place) {
@@ -102,6 +129,13 @@ public:
     void visitTexts(const std::function<void(const office::CellText&)>& visit) override
     {
         check();
+        if (source_.streamed) {
+            source_.visit(index_, [&](const office::CellText& cell) {
+                visit(cell);
+                return true;
+            });
+            return;
+        }
         for (const office::CellText& cell : sheet_.cells)
             visit(cell);
     }
@@ -109,18 +143,22 @@ public:
 private:
     void check() const
     {
-        if (closed_)
+        if (source_.closed)
             throw office::OfficeError("The document is closed.");
     }
     const BookSheet& sheet_;
     int index_;
     Fallback& fallback_;
-    const bool& closed_;
+    const Source& source_;
 };
 
 class BuiltinDocument : public office::Document {
 public:
-    BuiltinDocument(Book book, Fallback fallback) : book_(std::move(book)), fallback_(std::move(fallback)) {}
+    BuiltinDocument(Book book, Fallback fallback, Source source)
+        : book_(std::move(book)), fallback_(std::move(fallback)), source_(std::move(source))
+    {
+        source_.streamed = book_.streamed;
+    }
     int sheetCount() override
     {
         check();
@@ -131,23 +169,23 @@ public:
         check();
         if (index < 0 || index >= int(book_.sheets.size()))
             throw office::OfficeError("There is no sheet " + std::to_string(index) + ".");
-        return std::make_unique<BuiltinSheet>(book_.sheets[size_t(index)], index, fallback_, closed_);
+        return std::make_unique<BuiltinSheet>(book_.sheets[size_t(index)], index, fallback_, source_);
     }
     void close() override
     {
-        closed_ = true;
+        source_.closed = true;
         fallback_.close();
     }
 
 private:
     void check() const
     {
-        if (closed_)
+        if (source_.closed)
             throw office::OfficeError("The document is closed.");
     }
     Book book_;
     Fallback fallback_;
-    bool closed_ = false;
+    Source source_;
 };
 
 } // namespace
@@ -202,7 +240,8 @@ std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
         return office_.loadHidden(path);
     }
     return std::make_unique<BuiltinDocument>(
-        std::move(book), Fallback(engine_ == Engine::Auto ? &office_ : nullptr, path, QStringLiteral("a cell block or range")));
+        std::move(book), Fallback(engine_ == Engine::Auto ? &office_ : nullptr, path, QStringLiteral("a cell block or range")),
+        Source{path, limits_});
 }
 
 } // namespace odf

@@ -2,20 +2,19 @@
 
 #include "Zip.h"
 
-#include <QXmlStreamReader>
+#include <QString>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // What the built-in reader's parts share: the package's namespaces, a streaming XML reader, and
 // the signal that only the office can tell a file's texts exactly.
 namespace odf {
 
-inline const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-inline const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-inline const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
-inline const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
-inline const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
-inline const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+// The namespaces the reader knows; every other one is Other.
+enum class Ns : unsigned char { None, Office, Table, Text, Style, Number, Draw, Loext, Manifest, Other };
 
 // The office's sheet limits: cells past them are dropped when it loads a file.
 inline constexpr qint64 kMaxRows = 1048576;
@@ -31,73 +30,118 @@ struct NeedsOffice {
     throw NeedsOffice{reason};
 }
 
-// An XML document read as it streams in.
-class XmlStream {
+// An attribute's value (UTF-8, entities resolved), or none.
+class XmlValue {
 public:
-    explicit XmlStream(std::function<QByteArray()> more) : more_(std::move(more))
-    {
-        xml_.setNamespaceProcessing(true);
-    }
-    // The next token; throws ReadError at a syntax error or at an end too early.
-    QXmlStreamReader::TokenType next()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (!xml_.hasError())
-                return token;
-            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                const QByteArray piece = more_();
-                if (!piece.isEmpty()) {
-                    xml_.addData(piece);
-                    continue;
-                }
-            }
-            throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3")
-                                .arg(part_)
-                                .arg(xml_.lineNumber())
-                                .arg(xml_.errorString())
-                                .toStdString());
-        }
-    }
-    // Moves to the next child element of the element being read: false at that element's end.
-    bool nextChild()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::StartElement)
-                return true;
-            if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument)
-                return false;
-        }
-    }
-    // Skips the rest of the element just started.
-    void skip()
-    {
-        for (int depth = 1; depth > 0;) {
-            const auto token = next();
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement)
-                --depth;
-            else if (token == QXmlStreamReader::EndDocument)
-                return;
-        }
-    }
-    QXmlStreamReader& xml() { return xml_; }
-    void setPart(const QString& part) { part_ = part; }
-    QStringView attribute(const QString& ns, const char* name) const
-    {
-        return xml_.attributes().value(ns, QLatin1String(name));
-    }
-    bool is(const QString& ns, const char* name) const
-    {
-        return xml_.namespaceUri() == ns && xml_.name() == QLatin1String(name);
-    }
+    XmlValue() = default;
+    explicit XmlValue(std::string_view bytes) : bytes_(bytes), present_(true) {}
+    bool isNull() const { return !present_; }
+    bool isEmpty() const { return bytes_.empty(); }
+    std::string_view bytes() const { return bytes_; }
+    QString toString() const { return QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size())); }
+    bool operator==(std::string_view text) const { return bytes_ == text; }
+    bool startsWith(std::string_view text) const { return bytes_.substr(0, text.size()) == text; }
 
 private:
-    QXmlStreamReader xml_;
+    std::string_view bytes_;
+    bool present_ = false;
+};
+
+// A namespace-aware XML reader fed piece by piece as a part inflates; it holds one token's
+// bytes at a time, never the whole document. It takes UTF-8 documents (as every OpenDocument
+// part is) and checks them as strictly as the standard asks: a document it cannot read throws
+// ReadError with the line; one in another encoding or with its own entity declarations is left
+// to the office.
+class XmlStream {
+public:
+    enum Token { StartElement, EndElement, Characters, EndDocument };
+    struct Attribute {
+        Ns ns;
+        std::string_view name;      // local name
+        std::string_view qualified; // as written
+        std::string_view value;
+    };
+
+    explicit XmlStream(std::function<QByteArray()> more);
+    // The next token; throws ReadError at a syntax error or at an end too early.
+    Token next();
+    // Moves to the next child element of the element being read: false at that element's end.
+    bool nextChild();
+    // Skips the rest of the element just started.
+    void skip();
+    // The text of the element just started, its children's included, read to its end.
+    QString elementText();
+
+    // The element just started or ended.
+    Ns ns() const { return ns_; }
+    std::string_view name() const { return name_; }
+    QString qualifiedName() const { return QString::fromUtf8(qualified_.data(), qsizetype(qualified_.size())); }
+    bool is(Ns ns, std::string_view name) const { return ns_ == ns && name_ == name; }
+    // The started element's attributes, namespace declarations left out.
+    const std::vector<Attribute>& attributes() const { return attributes_; }
+    XmlValue attribute(Ns ns, std::string_view name) const;
+    // The text of a Characters token.
+    std::string_view text() const { return text_; }
+
+    void setPart(const QString& part) { part_ = part; }
+
+private:
+    enum Step { Incomplete, Skipped, Produced };
+    // Where a text or value lies: in the buffer as it stands, or decoded into scratch_.
+    struct Run {
+        bool scratch = false;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+    struct RawAttribute {
+        size_t nameStart = 0;
+        size_t nameEnd = 0;
+        Run value;
+    };
+    Step step();
+    Step startTag();
+    Step endTag();
+    Step characters();
+    Step markup(); // comments, processing instructions, CDATA, the document type
+    bool fill();
+    bool name(size_t& at);
+    bool decode(size_t& at, char end, Run& run);
+    std::string_view view(const Run& run) const;
+    Ns resolve(std::string_view prefix, bool element, size_t at) const;
+    void close();
+    [[noreturn]] void fail(size_t at, const char* what) const;
+
     std::function<QByteArray()> more_;
+    bool begun_ = false;
+    bool ended_ = false; // no more pieces
+    bool done_ = false;  // the document's end was read
+    std::string buf_;
+    size_t pos_ = 0;
+    qint64 linesBefore_ = 0; // line feeds in the bytes already dropped from the buffer
     QString part_;
+
+    struct Binding {
+        std::string prefix;
+        Ns ns;
+    };
+    struct Open {
+        size_t nameEnd; // in names_
+        size_t bindings;
+    };
+    std::vector<Binding> bindings_;
+    std::vector<Open> open_;
+    std::string names_; // the open elements' qualified names, one after another
+    bool rootSeen_ = false;
+    bool closePending_ = false; // an empty element's end comes next
+
+    Ns ns_ = Ns::None;
+    std::string_view name_;
+    std::string_view qualified_;
+    Token token_ = EndDocument;
+    std::vector<RawAttribute> raw_;
+    std::vector<Attribute> attributes_;
+    std::string_view text_;
+    std::string scratch_; // decoded text and attribute values
 };
 
 } // namespace odf

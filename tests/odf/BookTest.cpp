@@ -3,6 +3,7 @@
 #include "Fods.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
+#include "odf/EngineSuite.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
 
@@ -184,6 +185,52 @@ TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
     const QString small = writeFodsMarkup(dir.filePath("six.fods"),
                                    {{"S", {text("<text:p>X</text:p>", " table:number-columns-repeated=\"6\"")}}});
     EXPECT_THROW(odf::readBook(small, limits), odf::ReadError);
+}
+
+// Past the memory it keeps, the reader keeps no texts and reads a sheet again for each visit:
+// the same texts in the same order, whatever the engine is asked.
+TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)
+{
+    QTemporaryDir dir;
+    const QString row = "<table:table-row table:number-rows-repeated=\"40\">" + text("<text:p>a</text:p>") +
+                        number("1.5") + "<table:table-cell/>" + text("<text:p>b</text:p>") + "</table:table-row>";
+    const QString path = writeFodsMarkup(dir.filePath("many.fods"), {{"One", {row}}, {"Two", {row, row}}});
+    const odf::Book kept = odf::readBook(path);
+    ASSERT_EQ(kept.needsOffice, QString());
+    ASSERT_FALSE(kept.streamed);
+    odf::Limits small;
+    small.keepBytes = 2000;
+    const odf::Book streamed = odf::readBook(path, small);
+    ASSERT_EQ(streamed.needsOffice, QString());
+    ASSERT_TRUE(streamed.streamed);
+    ASSERT_EQ(streamed.sheets.size(), 2u);
+    EXPECT_EQ(streamed.sheets[1].name, "Two");
+    EXPECT_TRUE(streamed.sheets[0].cells.empty() && streamed.sheets[1].cells.empty());
+
+    odf::EngineSuite engine(sharedOffice(), odf::Engine::Builtin, small);
+    const auto document = engine.loadHidden(path);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<office::CellText>& expected = kept.sheets[size_t(i)].cells;
+        ASSERT_EQ(expected.size(), size_t(120 * (i + 1)));
+        std::vector<office::CellText> visited;
+        odf::visitSheet(path, i, [&](const office::CellText& cell) { visited.push_back(cell); return true; }, small);
+        EXPECT_EQ(visited, expected);
+        std::vector<office::CellText> throughTheEngine;
+        document->sheet(i)->visitTexts([&](const office::CellText& cell) { throughTheEngine.push_back(cell); });
+        EXPECT_EQ(throughTheEngine, expected);
+        EXPECT_EQ(document->sheet(i)->cellText(1, 39 * (i + 1)), "1.5");
+        EXPECT_EQ(document->sheet(i)->cellText(2, 5), QString());
+        EXPECT_EQ(document->sheet(i)->cellText(0, 79), i == 1 ? "a" : QString());
+    }
+    // A visitor may stop the reading.
+    int seen = 0;
+    odf::visitSheet(path, 1, [&](const office::CellText&) { return ++seen < 3; }, small);
+    EXPECT_EQ(seen, 3);
+    // A file changed behind the reader's back is a failure, not other texts.
+    writeFodsMarkup(path, {{"One", {"<table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
+                                    "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row>"}}});
+    EXPECT_THROW(document->sheet(0)->visitTexts([](const office::CellText&) {}), office::OfficeError);
 }
 
 TEST(BuiltinReader, DamagedFilesGetAOneLineReason)

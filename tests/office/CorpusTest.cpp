@@ -1,7 +1,9 @@
 // Real-world files nobody here wrote: every sound one loads and reads the same texts the slow
 // way and the fast way; every broken one fails cleanly, and the office goes on serving.
 #include "OfficeFixture.h"
+#include "XmlTokens.h"
 #include "odf/Book.h"
+#include "odf/Xml.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
 
@@ -79,6 +81,54 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
     for (auto it = handedOver.begin(); it != handedOver.end(); ++it)
         std::printf("  %3d  %s\n", it.value(), qPrintable(it.key()));
     EXPECT_GT(loaded, 0);
+}
+
+// The built-in reader's XML stream reads every part of every package as Qt's reader does, and
+// refuses what Qt refuses; only what it leaves to the office on purpose is let through.
+TEST(Corpus, EveryXmlPartReadsAsQtReadsIt)
+{
+    const std::vector<CorpusFile> files = corpusFiles();
+    if (files.empty())
+        GTEST_SKIP() << "the shared corpus is not present";
+    int parts = 0, refused = 0, leftToTheOffice = 0;
+    for (const CorpusFile& file : files) {
+        std::unique_ptr<odf::ZipArchive> zip;
+        try {
+            zip = std::make_unique<odf::ZipArchive>(file.path);
+        } catch (const odf::ReadError&) {
+            continue; // no package
+        }
+        for (const char* name : {"content.xml", "styles.xml"}) {
+            const auto* entry = zip->find(name);
+            if (!entry || entry->size > (64u << 20))
+                continue;
+            QByteArray xml;
+            try {
+                xml = zip->readAll(*entry, 64 << 20);
+            } catch (const odf::ReadError&) {
+                continue; // a damaged entry
+            }
+            SCOPED_TRACE((QFileInfo(file.path).fileName() + " " + name).toStdString());
+            ++parts;
+            const std::optional<QStringList> expected = qtXmlTokens(xml);
+            try {
+                const QStringList tokens = builtinXmlTokens(xml, 65536);
+                ASSERT_TRUE(expected) << "Qt refuses it";
+                // The first token that differs, not both lists of thousands.
+                qsizetype i = 0;
+                while (i < tokens.size() && i < expected->size() && tokens[i] == (*expected)[i])
+                    ++i;
+                EXPECT_EQ(tokens.value(i), expected->value(i)) << "token " << i;
+            } catch (const odf::ReadError& e) {
+                ++refused;
+                EXPECT_FALSE(expected) << e.what();
+            } catch (const odf::NeedsOffice&) {
+                ++leftToTheOffice;
+            }
+        }
+    }
+    std::printf("XML parts: %d read, %d refused, %d left to the office\n", parts, refused, leftToTheOffice);
+    EXPECT_GT(parts, 0);
 }
 
 } // namespace
