@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace cli {
@@ -15,7 +16,7 @@ void JsonLine::key(const char* name)
 
 JsonLine& JsonLine::text(const char* name, const QString& value)
 {
-    fields_.emplace_back(name, value);
+    fields_.push_back({name, value, 0, false});
     key(name);
     line_ += '"';
     // Most texts are printable ASCII: they go in as they are, a character a byte.
@@ -81,16 +82,25 @@ void JsonLine::escape(int unit)
 
 JsonLine& JsonLine::number(const char* name, long long value)
 {
-    fields_.emplace_back(name, QString::number(value));
+    fields_.push_back({name, QString(), value, true});
     key(name);
-    line_ += std::to_string(value);
+    char digits[24];
+    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     return *this;
 }
 
-const std::string& JsonLine::finish()
+std::string JsonLine::finish()
 {
     line_ += "}\n";
-    return line_;
+    return std::move(line_);
+}
+
+std::vector<std::pair<const char*, QString>> JsonLine::fields() const
+{
+    std::vector<std::pair<const char*, QString>> fields;
+    for (const Field& field : fields_)
+        fields.emplace_back(field.name, field.isNumber ? QString::number(field.number) : field.text);
+    return fields;
 }
 
 } // namespace cli

@@ -18,16 +18,22 @@ public:
     }
     JsonLine& text(const char* key, const QString& value);
     JsonLine& number(const char* key, long long value);
-    // The object, closed and ended by a line feed.
-    const std::string& finish();
+    // The object, closed and ended by a line feed; the line is left empty.
+    std::string finish();
     // The fields as plain texts, numbers written out, in the order they were added.
-    const std::vector<std::pair<const char*, QString>>& fields() const { return fields_; }
+    std::vector<std::pair<const char*, QString>> fields() const;
 
 private:
+    struct Field {
+        const char* name;
+        QString text;
+        long long number;
+        bool isNumber;
+    };
     void key(const char* name);
     void escape(int unit);
     std::string line_;
-    std::vector<std::pair<const char*, QString>> fields_;
+    std::vector<Field> fields_;
 };
 
 } // namespace cli

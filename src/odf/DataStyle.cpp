@@ -19,7 +19,7 @@ struct Digits {
     std::string digits; // significant digits, no leading zeros; empty for zero
     int point = 0;      // the value is 0.digits × 10^point
 
-    // The value's seventeen significant digits, enough to tell the double.
+    // The value's seventeen significant digits, enough to tell the double (trailing zeros dropped).
     static Digits exact(double absValue)
     {
         Digits d;
@@ -35,6 +35,7 @@ struct Digits {
         int exponent = 0;
         std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
         d.point = exponent + 1;
+        d.trim(); // short enough to stay in the string itself
         return d;
     }
     // The value to fifteen significant digits as the office's general format shows it. The
@@ -48,9 +49,9 @@ struct Digits {
     }
     void cutToFifteen()
     {
-        if (digits.size() < 17)
+        if (digits.size() <= 15)
             return;
-        const std::string tail = digits.substr(15, 2);
+        const std::string tail = (digits + '0').substr(15, 2);
         if (tail >= "40" && tail < "60")
             needOffice(QStringLiteral("a number on the edge of rounding"));
         round(15 - point);

@@ -367,9 +367,16 @@ Ns XmlStream::resolve(std::string_view prefix, bool element, size_t at) const
         return Ns::None;
     if (prefix == "xml")
         return Ns::Other;
+    // A document declares its prefixes once, at its start, and uses a few of them all along:
+    // those are answered without going through all the declarations.
+    for (const Cached& cached : cache_)
+        if (cached.binding && cached.binding->prefix == prefix)
+            return cached.binding->ns;
     for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding)
-        if (binding->prefix == prefix)
+        if (binding->prefix == prefix) {
+            cache_[nextCached_++ % cache_.size()].binding = &*binding;
             return binding->ns;
+        }
     if (prefix.empty())
         return Ns::None;
     fail(at, "Namespace prefix not declared.");
@@ -446,17 +453,22 @@ XmlStream::Step XmlStream::startTag()
             if (uri.empty() && !prefix.empty())
                 fail(a.nameStart, "A namespace prefix bound to no namespace.");
             bindings_.push_back({std::string(prefix), uri.empty() ? Ns::None : namespaceOf(uri)});
+            cache_.fill({});
         }
     }
     auto split = [&](size_t start, size_t end, bool element, std::string_view& local) {
         const std::string_view qualified(buf_.data() + start, end - start);
-        const size_t colon = qualified.find(':');
+        size_t colon = std::string_view::npos;
+        int colons = 0;
+        for (size_t i = 0; i < qualified.size(); ++i)
+            if (qualified[i] == ':' && colons++ == 0)
+                colon = i;
         if (colon == std::string_view::npos) {
             local = qualified;
             return resolve({}, element, start);
         }
         local = qualified.substr(colon + 1);
-        if (colon == 0 || local.empty() || local.find(':') != std::string_view::npos)
+        if (colon == 0 || local.empty() || colons > 1)
             fail(start, "Invalid XML name.");
         return resolve(qualified.substr(0, colon), element, start);
     };
@@ -496,7 +508,10 @@ void XmlStream::close()
     const Open frame = open_.back();
     open_.pop_back();
     names_.resize(open_.empty() ? 0 : open_.back().nameEnd);
-    bindings_.resize(frame.bindings);
+    if (bindings_.size() != frame.bindings) {
+        bindings_.resize(frame.bindings);
+        cache_.fill({});
+    }
 }
 
 XmlStream::Step XmlStream::endTag()

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,12 @@ private:
         size_t bindings;
     };
     std::vector<Binding> bindings_;
+    struct Cached {
+        const Binding* binding = nullptr;
+    };
+    // Prefixes answered lately; emptied whenever a declaration comes or goes.
+    mutable std::array<Cached, 8> cache_{};
+    mutable size_t nextCached_ = 0;
     std::vector<Open> open_;
     std::string names_; // the open elements' qualified names, one after another
     bool rootSeen_ = false;

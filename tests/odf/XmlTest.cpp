@@ -30,6 +30,9 @@ TEST(XmlStream, ReadsWhatQtReadsWhateverThePieces)
         QByteArray("<office:a ") + kNs + ">\r\n  <text:p>one\r\ntwo\rthree \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</text:p>\n</office:a>\n",
         // a prefix bound again inside, and undone after
         "<a:x xmlns:a=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><a:y xmlns:a=\"urn:else\"><a:z/></a:y><a:z/></a:x>",
+        // one declaration gone and another of the same prefix come, between two uses
+        "<a:x xmlns:a=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><a:y xmlns:a=\"urn:else\"><a:w/></a:y>"
+        "<a:z xmlns:a=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><a:w/></a:z><a:w/></a:x>",
         // a byte-order mark
         QByteArray("\xEF\xBB\xBF<office:a ") + kNs + "/>",
     };
