@@ -26,7 +26,8 @@ RunReport::RunReport(const extract::RunLog& log, QWidget* parent) : QDialog(pare
         item->setText(0, record.path);
         item->setToolTip(0, record.path);
         item->setText(1, record.failures.isEmpty() ? QStringLiteral("read") : QStringLiteral("failed"));
-        item->setText(2, QString::number(record.seconds, 'f', 2));
+        // Milliseconds: a file read directly takes a few of them.
+        item->setText(2, QString::number(record.seconds, 'f', 3));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(3, record.failures.join(QStringLiteral(" / ")));
         item->setToolTip(3, record.failures.join(QLatin1Char('\n')));

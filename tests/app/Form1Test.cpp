@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -252,7 +253,8 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
                                                                               "no document of ")
                                                                    .arg(missing)))
             << files->topLevelItem(1)->text(3).toStdString();
-        EXPECT_GT(files->topLevelItem(0)->text(2).toDouble(), 0.0);
+        static const QRegularExpression seconds(QStringLiteral("^[0-9]+\\.[0-9]{3}$"));
+        EXPECT_TRUE(seconds.match(files->topLevelItem(0)->text(2)).hasMatch()) << files->topLevelItem(0)->text(2).toStdString();
         EXPECT_EQ(report.findChild<QLabel*>(QStringLiteral("Summary"))->text().left(29),
                   QStringLiteral("3 file(s): 2 read, 1 failed, "));
     });

@@ -18,7 +18,7 @@
 // file of its own.
 class Window {
 public:
-    explicit Window(const QString& settingsFile) : settings(settingsFile), form(toolkit, settings, sharedOffice())
+    explicit Window(const QString& settingsFile) : settings(settingsFile), form(toolkit, settings, windowSuite())
     {
         loaded = form.Form_Load();
     }

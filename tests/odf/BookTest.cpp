@@ -187,6 +187,17 @@ TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
     EXPECT_THROW(odf::readBook(small, limits), odf::ReadError);
 }
 
+// The window's and the command line's tests run their modes with direct reading too: that only
+// means something while the reader takes their fixtures itself.
+TEST(BuiltinReader, TakesTheModesFixtures)
+{
+    for (const char* name : {"runs.ods", "cells.ods", "runs.fods", "cells.fods"}) {
+        const odf::Book book = odf::readBook(fixture(QString::fromLatin1(name)));
+        EXPECT_EQ(book.needsOffice, QString()) << name;
+        EXPECT_FALSE(book.sheets.empty()) << name;
+    }
+}
+
 // Past the memory it keeps, the reader keeps no texts and reads a sheet again for each visit:
 // the same texts in the same order, whatever the engine is asked.
 TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)

@@ -1,5 +1,7 @@
 #include "OfficeFixture.h"
 
+#include "odf/EngineSuite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,6 +27,14 @@ office::LibreOfficeSuite& sharedOffice()
         g_office->setBounds({std::chrono::minutes(10), office::Bounds::defaultMemoryBound()});
     }
     return *g_office;
+}
+
+office::Suite& windowSuite()
+{
+    if (qgetenv("TABULYNX_TEST_ENGINE") != "auto")
+        return sharedOffice();
+    static odf::EngineSuite engines(sharedOffice(), odf::Engine::Auto);
+    return engines;
 }
 
 QString fixture(const QString& name)

@@ -9,6 +9,10 @@
 
 // One real office per test binary, started on first use and ended when the binary ends.
 office::LibreOfficeSuite& sharedOffice();
+// The suite the window's tests read through: the office alone or, with TABULYNX_TEST_ENGINE=auto,
+// the built-in reader wherever it is exact and the office for the rest, as the window reads by
+// default. The modes' tests run both ways.
+office::Suite& windowSuite();
 
 // Path of a fixture file kept in tests/fixtures.
 QString fixture(const QString& name);
