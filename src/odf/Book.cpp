@@ -330,6 +330,10 @@ private:
         const XmlValue formula = in.attribute(Ns::Table, "formula");
         if (!formula.isNull())
             checkFormula(formula.bytes());
+        // The office computes an array formula again as it loads it, whatever its stored results.
+        if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
+            !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())
+            needOffice(QStringLiteral("an array formula"));
         const XmlValue stringValue = in.attribute(Ns::Office, "string-value");
         const bool hasStringValue = !stringValue.isNull();
         const bool textual = type == ValueType::None || type == ValueType::String;

@@ -1,0 +1,99 @@
+// Formula cells against the office: the reader shows a formula's stored result only where the
+// office shows that same result after loading. The office computes a formula again where it
+// needs to choose the result's format (a number in the general format) and for array formulas
+// and functions such as RAND; there the file goes to the office. Stored results are off on
+// purpose, so that a computation would show.
+#include "Fods.h"
+#include "OfficeFixture.h"
+#include "odf/Book.h"
+#include "office/CellWalk.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Expect { Take, HandOver, Either };
+
+struct Case {
+    const char* what;
+    QString cell; // the formula cell, in B1 beside A1 = 2 and A2 = 1.25
+    Expect expect;
+};
+
+QString formula(const QString& formula, const QString& value, const QString& more = {})
+{
+    return QStringLiteral("<table:table-cell table:formula=\"%1\" office:value-type=\"float\" office:value=\"%2\"%3/>")
+        .arg(formula.toHtmlEscaped(), value, more);
+}
+QString textFormula(const QString& formula, const QString& value)
+{
+    return QStringLiteral("<table:table-cell table:formula=\"%1\" office:value-type=\"string\" "
+                          "office:string-value=\"%2\"><text:p>%2</text:p></table:table-cell>")
+        .arg(formula.toHtmlEscaped(), value.toHtmlEscaped());
+}
+
+TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
+{
+    const QString styled = " table:style-name=\"ce1\"";
+    const QString matrix = " table:number-matrix-columns-spanned=\"2\" table:number-matrix-rows-spanned=\"1\"";
+    const std::vector<Case> cases = {
+        // In the general format the office computes the formula again, to give its result the
+        // format of its kind (TRUE for a comparison, a date for DATE): the stored result says nothing.
+        {"arithmetic, stored off", formula("of:=1+1", "5"), Expect::HandOver},
+        {"a sum", formula("of:=SUM([.A1:.A2])", "3.25"), Expect::HandOver},
+        {"a comparison", formula("of:=[.A1]>[.A2]", "1"), Expect::HandOver},
+        {"a date function", formula("of:=DATE(2020;1;1)", "43831"), Expect::HandOver},
+        {"a function the office does not know", formula("of:=NOSUCHFUNCTION([.A1])", "0"), Expect::HandOver},
+        {"a division by zero", formula("of:=1/0", "0"), Expect::HandOver},
+        // With a data style of its own the office shows the stored result, however it came about.
+        {"arithmetic in a number style, stored off", formula("of:=1+1", "5", styled), Expect::Take},
+        {"a reference in a number style, stored off", formula("of:=[.A1]*2", "7", styled), Expect::Take},
+        {"another sheet in a number style", formula("of:=[$Other.A1]+1", "9", styled), Expect::Take},
+        {"a comparison in a number style", formula("of:=[.A1]>[.A2]", "1", styled), Expect::Take},
+        {"an unknown function in a number style", formula("of:=NOSUCHFUNCTION([.A1])", "3", styled), Expect::Take},
+        {"a division by zero in a number style", formula("of:=1/0", "0", styled), Expect::Take},
+        {"a pivot table's data in a number style", formula("of:=GETPIVOTDATA(\"x\";[.A1])", "1", styled), Expect::Either},
+        {"a function of another program in a number style", formula("of:=COM.MICROSOFT.F.DIST(1;2;3;1)", "0", styled),
+         Expect::Either},
+        // ... except functions computed at every load, and array formulas.
+        {"a random number in a number style", formula("of:=RAND()", "0.5", styled), Expect::HandOver},
+        {"an array formula", formula("of:=SIN({1;2})", "0.5", matrix), Expect::HandOver},
+        {"an array formula in a number style", formula("of:=SIN({1;2})", "0.5", styled + matrix), Expect::HandOver},
+        // Text results are shown as stored.
+        {"text, stored off", textFormula("of:=CONCATENATE(\"a\";\"b\")", "ax"), Expect::Take},
+        {"text from a reference, stored off", textFormula("of:=[$Other.A1]&\"x\"", "zz"), Expect::Take},
+        {"an unknown function's text", textFormula("of:=NOSUCHFUNCTION([.A1])", "x"), Expect::Take},
+        {"an empty text", textFormula("of:=\"\"", ""), Expect::Either},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFodsMarkup(
+            dir.filePath(QStringLiteral("formula%1.fods").arg(++n)),
+            {{"S",
+              {"<table:table-cell office:value-type=\"float\" office:value=\"2\"/>" + c.cell,
+               "<table:table-cell office:value-type=\"float\" office:value=\"1.25\"/>"}},
+             {"Other", {"<table:table-cell office:value-type=\"float\" office:value=\"7\"/>"}}},
+            "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+            "number:min-integer-digits=\"1\"/></number:number-style>"
+            "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>");
+        const odf::Book book = odf::readBook(path);
+        const auto document = sharedOffice().loadHidden(path);
+        const std::vector<office::CellText> office = office::nonEmptyCells(*document->sheet(0));
+        document->close();
+        if (c.expect == Expect::Take) {
+            EXPECT_EQ(book.needsOffice, QString());
+        }
+        if (c.expect == Expect::HandOver) {
+            EXPECT_NE(book.needsOffice, QString());
+        }
+        if (book.needsOffice.isEmpty()) {
+            EXPECT_EQ(book.sheets.at(0).cells, office);
+        }
+    }
+}
+
+} // namespace
