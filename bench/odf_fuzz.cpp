@@ -33,7 +33,7 @@ void mutate(QByteArray& data)
 {
     if (data.isEmpty())
         return;
-    switch (pick(7)) {
+    switch (pick(8)) {
     case 0:
         for (int i = 0, n = 1 + pick(16); i < n; ++i)
             data[pick(int(data.size()))] = char(pick(256));
@@ -63,6 +63,15 @@ void mutate(QByteArray& data)
                 break;
             }
         }
+        break;
+    }
+    case 6: { // a piece of XML syntax or of multibyte text put anywhere
+        static const char* const pieces[] = {
+            "<!--", "-->", "<![CDATA[", "]]>", "&#x", "&#1114112;", "&amp", "&lt;", "<?x ?>", "<!DOCTYPE a [", "xmlns:table=\"\" ",
+            "xmlns:x=\"urn:x\" ", "<a>", "</a>", "/>", "\"", "'", "=", "\xC3", "\xE2\x82\xAC", "\xF0\x9F\x98", "\xED\xA0\x80",
+            "\r\n", "\t", "<table:table-cell>", "<text:p>", "<text:s text:c=\"9\"/>", "<text:span>",
+        };
+        data.insert(pick(int(data.size())), pieces[pick(int(std::size(pieces)))]);
         break;
     }
     default: { // a tag cut out

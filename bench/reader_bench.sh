@@ -2,8 +2,9 @@
 # Times `tabulynx-cli cells` with the built-in reader against inflating content.xml alone
 # (`unzip -p FILE content.xml`) and against the office path, in the same run: one sheet of
 # ROWS x 10 cells (texts, whole numbers, numbers with a data style; 20,000 rows unless given) and
-# 100 small files. Reports seconds, ratios and the program's peak memory; checks that the
-# built-in reader took every file itself and printed what the office prints.
+# 100 small files; then one sheet of ten times the rows, for the reader's memory. Reports seconds,
+# ratios and the program's peak memory; checks that the built-in reader took every file itself and
+# printed what the office prints.
 # Run by hand: bench/reader_bench.sh [BUILD_DIR] [ROWS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
 
-python3 - "$work/large.ods" "$rows" <<'EOF'
+make_sheet() { # path rows
+python3 - "$1" "$2" <<'EOF'
 import sys, zipfile
 path, rows = sys.argv[1], int(sys.argv[2])
 ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
@@ -53,6 +55,8 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         for piece in content():
             entry.write(piece.encode())
 EOF
+}
+make_sheet "$work/large.ods" "$rows"
 
 make_small_files "$work/small"
 
@@ -80,3 +84,11 @@ report() { # label files...
 
 report "one sheet of $rows x 10 cells ($(du -k "$work/large.ods" | cut -f1) KB)" "$work/large.ods"
 report "100 small files" "$work"/small/*.ods
+
+# Ten times the rows: past the memory the reader keeps, it reads the sheet again as it prints.
+make_sheet "$work/huge.ods" $((rows * 10))
+inflate=$(seconds sh -c 'unzip -p "$1" content.xml >/dev/null' sh "$work/huge.ods")
+/usr/bin/time -f "%e %M" -o "$work/huge.time" "$cli" --engine builtin cells "$work/huge.ods" >"$work/huge.out"
+echo "one sheet of $((rows * 10)) x 10 cells ($(du -k "$work/huge.ods" | cut -f1) KB): unzip -p ${inflate} s," \
+    "builtin $(cut -d' ' -f1 "$work/huge.time") s, peak $(($(cut -d' ' -f2 "$work/huge.time") / 1024)) MB;" \
+    "$(wc -l <"$work/huge.out") lines"
