@@ -1,14 +1,13 @@
 #include "Book.h"
 
 #include "DataStyle.h"
+#include "Package.h"
+#include "Paragraphs.h"
 #include "Xml.h"
 #include "Zip.h"
-#include "base/Paths.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cmath>
@@ -17,22 +16,6 @@
 namespace odf {
 
 namespace {
-
-template <typename Number>
-bool wholeNumber(const XmlValue& value, Number& n)
-{
-    const std::string_view bytes = value.bytes();
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), n);
-    return error == std::errc() && end == bytes.data() + bytes.size();
-}
-
-// A finite xsd:double; other forms are left to the office.
-bool readDouble(const XmlValue& value, double& n)
-{
-    const std::string_view bytes = value.bytes();
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), n);
-    return error == std::errc() && end == bytes.data() + bytes.size() && std::isfinite(n);
-}
 
 // Cell styles and the data styles they name.
 class Styles {
@@ -94,75 +77,6 @@ private:
     QHash<QString, Cell> common_;
     DataStyles data_;
     QString defaultData_;
-};
-
-// A cell's paragraphs as the office shows them. Where the file leaves white space to be
-// collapsed, or holds fields or other content, the office is asked instead.
-class ParagraphText {
-public:
-    void paragraph(XmlStream& in)
-    {
-        if (paragraphs_++ > 0)
-            text_ += QLatin1Char('\n');
-        lastFromCharacters_ = false;
-        atStart_ = true;
-        content(in);
-        if (lastFromCharacters_ && text_.endsWith(QLatin1Char(' ')))
-            needOffice(QStringLiteral("white space at the end of a paragraph"));
-    }
-    const QString& text() const { return text_; }
-    bool empty() const { return paragraphs_ == 0; }
-
-private:
-    void content(XmlStream& in)
-    {
-        for (;;) {
-            const auto token = in.next();
-            if (token == XmlStream::EndElement || token == XmlStream::EndDocument)
-                return;
-            if (token == XmlStream::Characters) {
-                characters(in.text());
-            } else if (in.is(Ns::Text, "s")) {
-                const XmlValue count = in.attribute(Ns::Text, "c");
-                int n = 1;
-                if (!count.isNull() && !wholeNumber(count, n))
-                    n = 0;
-                if (n < 1 || n > 10000)
-                    needOffice(QStringLiteral("an unusual space count"));
-                append(QString(n, QLatin1Char(' ')));
-                in.skip();
-            } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
-                content(in);
-            } else if (in.is(Ns::Text, "bookmark") || in.is(Ns::Text, "bookmark-start") ||
-                       in.is(Ns::Text, "bookmark-end")) {
-                in.skip();
-            } else {
-                needOffice(QStringLiteral("<%1> in a cell's text").arg(in.qualifiedName()));
-            }
-        }
-    }
-    void characters(std::string_view chars)
-    {
-        if (chars.empty())
-            return;
-        if (chars.find_first_of("\t\n\r") != std::string_view::npos || chars.find("  ") != std::string_view::npos ||
-            (chars.front() == ' ' && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
-            needOffice(QStringLiteral("white space to collapse in a cell's text"));
-        text_ += QString::fromUtf8(chars.data(), qsizetype(chars.size()));
-        lastFromCharacters_ = true;
-        atStart_ = false;
-    }
-    void append(const QString& text)
-    {
-        text_ += text;
-        lastFromCharacters_ = false;
-        atStart_ = false;
-    }
-
-    QString text_;
-    int paragraphs_ = 0;
-    bool lastFromCharacters_ = false;
-    bool atStart_ = true;
 };
 
 // A visit ended early by its visitor.
@@ -277,7 +191,7 @@ private:
         if (value.isNull())
             return 1;
         qint64 n = 0;
-        if (!wholeNumber(value, n) || n < 1)
+        if (!value.toInteger(n) || n < 1)
             throw ReadError(QStringLiteral("has a damaged repeat count \"%1\"").arg(value.toString()).toStdString());
         return n;
     }
@@ -438,7 +352,7 @@ private:
         case ValueType::Percentage:
         case ValueType::Currency: {
             double number = 0;
-            if (!readDouble(in.attribute(Ns::Office, "value"), number))
+            if (!in.attribute(Ns::Office, "value").toFiniteDouble(number))
                 needOffice(QStringLiteral("a number the built-in reader cannot read"));
             return number;
         }
@@ -453,7 +367,7 @@ private:
             if (flag == "false")
                 return 0;
             double number = 0; // the office writes numbers shown as booleans so
-            if (readDouble(flag, number))
+            if (flag.toFiniteDouble(number))
                 return number;
             break;
         }
@@ -524,32 +438,6 @@ private:
     std::function<bool(const office::CellText&)> visit_;
 };
 
-// The package's manifest: encryption is refused; a manifest that does not match the package
-// makes the office ask for a repair, so such a file is left to it.
-void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
-{
-    const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
-    QXmlStreamReader xml(manifest);
-    QSet<QByteArray> listed;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.namespaceUri() != kManifest)
-            continue;
-        if (xml.name() == QLatin1String("encryption-data"))
-            throw ReadError("is password-protected");
-        if (xml.name() == QLatin1String("file-entry"))
-            listed.insert(xml.attributes().value(kManifest, QStringLiteral("full-path")).toUtf8());
-    }
-    if (xml.hasError())
-        needOffice(QStringLiteral("a damaged manifest"));
-    for (const QByteArray& path : listed)
-        if (!path.endsWith('/') && !zip.find(path))
-            needOffice(QStringLiteral("a package the office would want to repair"));
-    for (const ZipArchive::Entry& entry : zip.entries())
-        if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
-            !listed.contains(entry.name))
-            needOffice(QStringLiteral("a package the office would want to repair"));
-}
-
 } // namespace
 
 bool officeLocaleIsEnUs()
@@ -563,51 +451,11 @@ bool officeLocaleIsEnUs()
     return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") || locale.startsWith("en_US");
 }
 
-namespace {
-
-// Reads the package's parts (or the flat file) through the reader.
-void readParts(const QString& path, BookReader& reader)
-{
-    if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
-        QFile file;
-        if (!base::openForReading(file, path))
-            throw ReadError("cannot be opened");
-        XmlStream in([&] { return file.read(256 << 10); });
-        in.setPart(QStringLiteral("the file"));
-        reader.readPart(in, false);
-        return;
-    }
-    ZipArchive zip(path);
-    if (const auto* manifest = zip.find("META-INF/manifest.xml"))
-        checkManifest(zip, zip.readAll(*manifest, 16 << 20));
-    const auto* mimetype = zip.find("mimetype");
-    if (!mimetype)
-        needOffice(QStringLiteral("no mimetype entry"));
-    const QByteArray mime = zip.readAll(*mimetype, 256);
-    if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
-        needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
-    const auto* content = zip.find("content.xml");
-    if (!content)
-        throw ReadError("has no content.xml");
-    if (const auto* styles = zip.find("styles.xml")) {
-        auto stream = zip.open(*styles);
-        XmlStream in([&] { return stream->next(); });
-        in.setPart(QStringLiteral("styles.xml"));
-        reader.readPart(in, true);
-    }
-    auto stream = zip.open(*content);
-    XmlStream in([&] { return stream->next(); });
-    in.setPart(QStringLiteral("content.xml"));
-    reader.readPart(in, false);
-}
-
-} // namespace
-
 Book readBook(const QString& path, const Limits& limits)
 {
     BookReader reader(limits);
     try {
-        readParts(path, reader);
+        readSpreadsheetParts(path, [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
         return reader.take();
     } catch (const NeedsOffice& needs) {
         Book book;
@@ -622,7 +470,7 @@ void visitSheet(const QString& path, int sheet, const std::function<bool(const o
     BookReader reader(limits);
     reader.visitOnly(sheet, visit);
     try {
-        readParts(path, reader);
+        readSpreadsheetParts(path, [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
     } catch (const StopVisit&) {
     } catch (const NeedsOffice& needs) {
         throw ReadError(QStringLiteral("changed since it was read: it now needs the office for %1").arg(needs.reason).toStdString());

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,18 @@ public:
     QString toString() const { return QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size())); }
     bool operator==(std::string_view text) const { return bytes_ == text; }
     bool startsWith(std::string_view text) const { return bytes_.substr(0, text.size()) == text; }
+    // The whole value as an integer; false for anything else.
+    template <typename Integer> bool toInteger(Integer& n) const
+    {
+        const auto [end, error] = std::from_chars(bytes_.data(), bytes_.data() + bytes_.size(), n);
+        return error == std::errc() && end == bytes_.data() + bytes_.size();
+    }
+    // The whole value as a finite double; false for anything else.
+    bool toFiniteDouble(double& n) const
+    {
+        const auto [end, error] = std::from_chars(bytes_.data(), bytes_.data() + bytes_.size(), n);
+        return error == std::errc() && end == bytes_.data() + bytes_.size() && std::isfinite(n);
+    }
 
 private:
     std::string_view bytes_;

@@ -1,0 +1,194 @@
+// How the data style elements of a document become styles the reader can show values with, and
+// what of them it leaves to the office.
+#include "DataStyle.h"
+
+#include "Xml.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace odf {
+
+namespace {
+
+bool readInt(const XmlValue& text, int& value)
+{
+    return text.toInteger(value) && value >= 0;
+}
+
+// The element's attribute in the data style namespace or, for LibreOffice's own extensions,
+// in its namespace.
+XmlValue numberAttribute(XmlStream& in, const char* name)
+{
+    const XmlValue value = in.attribute(Ns::Number, name);
+    return value.isNull() ? in.attribute(Ns::Loext, name) : value;
+}
+
+DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    const QString name = QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
+    Part part;
+    part.kind = Part::Literal;
+    part.longForm = in.attribute(Ns::Number, "style") == "long";
+    const XmlValue calendar = in.attribute(Ns::Number, "calendar");
+    if (!calendar.isEmpty() && calendar != "gregorian")
+        style.refuse(QStringLiteral("a calendar other than the Gregorian"));
+    if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
+        part.text = in.elementText();
+        if (name == QLatin1String("currency-symbol")) {
+            part.kind = Part::Currency;
+            if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
+                style.refuse(QStringLiteral("a data style with two currency symbols"));
+        }
+        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
+            style.refuse(QStringLiteral("a percent sign in a number style"));
+        return part;
+    }
+    if (name == QLatin1String("number")) {
+        part.kind = Part::Number;
+        // Without decimal places the number is shown in the general format.
+        const XmlValue decimals = numberAttribute(in, "decimal-places");
+        if (decimals.isNull())
+            part.decimals = -1;
+        else if (!readInt(decimals, part.decimals) || part.decimals > 15)
+            style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
+        const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
+        part.minInteger = 0;
+        if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
+            style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
+        const XmlValue minDecimals = numberAttribute(in, "min-decimal-places");
+        if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
+            style.refuse(QStringLiteral("a damaged count of decimal places"));
+        part.grouping = in.attribute(Ns::Number, "grouping") == "true";
+        for (const XmlStream::Attribute& a : in.attributes())
+            if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
+                a.name != "grouping" && !(a.name == "decimal-replacement" && a.value.empty()))
+                style.refuse(QStringLiteral("a number with %1").arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
+        while (in.nextChild()) {
+            style.refuse(QStringLiteral("text within a number"));
+            in.skip();
+        }
+        return part;
+    }
+    static const QHash<QString, Part::Kind> kinds = {
+        {QStringLiteral("text-content"), Part::TextContent}, {QStringLiteral("boolean"), Part::Boolean},
+        {QStringLiteral("day"), Part::Day},                  {QStringLiteral("month"), Part::Month},
+        {QStringLiteral("year"), Part::Year},                {QStringLiteral("day-of-week"), Part::DayOfWeek},
+        {QStringLiteral("hours"), Part::Hours},              {QStringLiteral("minutes"), Part::Minutes},
+        {QStringLiteral("seconds"), Part::Seconds},          {QStringLiteral("am-pm"), Part::AmPm},
+    };
+    const auto kind = kinds.constFind(name);
+    if (kind == kinds.constEnd()) {
+        style.refuse(QStringLiteral("<number:%1>").arg(name));
+    } else {
+        part.kind = *kind;
+        part.textual = in.attribute(Ns::Number, "textual") == "true";
+        if (part.kind == Part::Seconds && !readInt(numberAttribute(in, "decimal-places"), part.decimals))
+            part.decimals = 0;
+    }
+    in.skip();
+    return part;
+}
+
+// The office reads a date or time style through a format code, where "MM" is a month or minutes
+// by what stands around it; only the arrangements whose reading is certain are taken: date parts
+// once each, then hours, minutes and seconds in this order, then AM/PM.
+void checkDateParts(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
+    // a number style ('!') do not belong.
+    static const char letters[] = " !!!!dmywHMSA";
+    static_assert(sizeof letters == Part::AmPm + 2);
+    QString sequence;
+    for (const Part& part : style.parts) {
+        const char letter = letters[part.kind];
+        if (letter == '!') {
+            style.refuse(QStringLiteral("a date style with a number or text part"));
+            return;
+        }
+        if (letter != ' ')
+            sequence += QLatin1Char(letter);
+    }
+    static const QRegularExpression dates(QStringLiteral("^(?!.*(.).*\\1)[dmyw]*$"));
+    static const QRegularExpression times(QStringLiteral("^(|H|HM|HMS|MS|HA|HMA|HMSA)$"));
+    static const QRegularExpression timeLetter(QStringLiteral("[HMSA]"));
+    static const QRegularExpression notDayMonthYear(QStringLiteral("[^mdy]"));
+    const qsizetype firstTime = sequence.indexOf(timeLetter);
+    const QString datePart = firstTime < 0 ? sequence : sequence.left(firstTime);
+    const QString timePart = firstTime < 0 ? QString() : sequence.mid(firstTime);
+    // The office puts the parts of an automatically ordered date in its locale's order.
+    QString order = datePart;
+    order.remove(notDayMonthYear);
+    if (style.automaticOrder && !QStringLiteral("mdy").contains(order) && order != QLatin1String("my"))
+        style.refuse(QStringLiteral("a date the office orders by its locale"));
+    if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
+        (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
+        (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
+        style.refuse(QStringLiteral("a date style of an unusual arrangement"));
+}
+
+} // namespace
+
+void DataStyles::read(XmlStream& in)
+{
+    static const QHash<QString, Style::Family> families = {
+        {QStringLiteral("number-style"), Style::Number},   {QStringLiteral("percentage-style"), Style::Percentage},
+        {QStringLiteral("currency-style"), Style::Currency}, {QStringLiteral("date-style"), Style::Date},
+        {QStringLiteral("time-style"), Style::Time},       {QStringLiteral("boolean-style"), Style::Boolean},
+        {QStringLiteral("text-style"), Style::Text},
+    };
+    const QString name = in.attribute(Ns::Style, "name").toString();
+    Style style;
+    const QString element = QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
+    const auto family = families.constFind(element);
+    if (family == families.constEnd())
+        style.refuse(QStringLiteral("<number:%1>").arg(element));
+    else
+        style.family = *family;
+    // The office's own locale is en-US; a style of another language has other separators and names.
+    const XmlValue language = in.attribute(Ns::Number, "language");
+    const XmlValue country = in.attribute(Ns::Number, "country");
+    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") || !in.attribute(Ns::Number, "script").isEmpty() ||
+        !in.attribute(Ns::Style, "rfc-language-tag").isEmpty() || !in.attribute(Ns::Number, "rfc-language-tag").isEmpty())
+        style.refuse(QStringLiteral("a data style of another language"));
+    if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
+        style.refuse(QStringLiteral("a data style with other numerals"));
+    style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";
+    style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
+    // A style arranged by its locale without naming one takes the document's, which may not be en-US.
+    if ((style.automaticOrder || in.attribute(Ns::Number, "format-source") == "language") &&
+        (language != "en" || country != "US"))
+        style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
+    while (in.nextChild()) {
+        if (in.is(Ns::Style, "text-properties")) {
+            in.skip(); // colours do not change the text
+        } else if (in.is(Ns::Style, "map")) {
+            QString condition = in.attribute(Ns::Style, "condition").toString();
+            condition.remove(QLatin1Char(' '));
+            if (condition.startsWith(QLatin1String("value()")))
+                condition = condition.mid(7);
+            style.maps.push_back({condition, in.attribute(Ns::Style, "apply-style-name").toString()});
+            in.skip();
+        } else if (in.ns() == Ns::Number) {
+            style.parts.push_back(readPart(in, style));
+        } else {
+            style.refuse(QStringLiteral("<%1> in a data style").arg(in.qualifiedName()));
+            in.skip();
+        }
+    }
+    if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
+        checkDateParts(style);
+    // The office keeps the sections of a format in this order; others it arranges its own way.
+    QStringList conditions;
+    for (const Map& map : style.maps)
+        conditions << map.condition;
+    const QString pattern = conditions.join(QLatin1Char(';'));
+    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
+        style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
+    styles_.insert(name, std::move(style));
+}
+
+} // namespace odf

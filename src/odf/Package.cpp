@@ -1,0 +1,78 @@
+#include "Package.h"
+
+#include "Xml.h"
+#include "Zip.h"
+#include "base/Paths.h"
+
+#include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace odf {
+
+namespace {
+
+// The package's manifest: encryption is refused; a manifest that does not match the package
+// makes the office ask for a repair, so such a file is left to it.
+void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
+{
+    const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+    QXmlStreamReader xml(manifest);
+    QSet<QByteArray> listed;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.namespaceUri() != kManifest)
+            continue;
+        if (xml.name() == QLatin1String("encryption-data"))
+            throw ReadError("is password-protected");
+        if (xml.name() == QLatin1String("file-entry"))
+            listed.insert(xml.attributes().value(kManifest, QStringLiteral("full-path")).toUtf8());
+    }
+    if (xml.hasError())
+        needOffice(QStringLiteral("a damaged manifest"));
+    for (const QByteArray& path : listed)
+        if (!path.endsWith('/') && !zip.find(path))
+            needOffice(QStringLiteral("a package the office would want to repair"));
+    for (const ZipArchive::Entry& entry : zip.entries())
+        if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
+            !listed.contains(entry.name))
+            needOffice(QStringLiteral("a package the office would want to repair"));
+}
+
+} // namespace
+
+void readSpreadsheetParts(const QString& path, const std::function<void(XmlStream& in, bool stylesPart)>& read)
+{
+    if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
+        QFile file;
+        if (!base::openForReading(file, path))
+            throw ReadError("cannot be opened");
+        XmlStream in([&] { return file.read(256 << 10); });
+        in.setPart(QStringLiteral("the file"));
+        read(in, false);
+        return;
+    }
+    ZipArchive zip(path);
+    if (const auto* manifest = zip.find("META-INF/manifest.xml"))
+        checkManifest(zip, zip.readAll(*manifest, 16 << 20));
+    const auto* mimetype = zip.find("mimetype");
+    if (!mimetype)
+        needOffice(QStringLiteral("no mimetype entry"));
+    const QByteArray mime = zip.readAll(*mimetype, 256);
+    if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+        needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
+    const auto* content = zip.find("content.xml");
+    if (!content)
+        throw ReadError("has no content.xml");
+    if (const auto* styles = zip.find("styles.xml")) {
+        auto stream = zip.open(*styles);
+        XmlStream in([&] { return stream->next(); });
+        in.setPart(QStringLiteral("styles.xml"));
+        read(in, true);
+    }
+    auto stream = zip.open(*content);
+    XmlStream in([&] { return stream->next(); });
+    in.setPart(QStringLiteral("content.xml"));
+    read(in, false);
+}
+
+} // namespace odf

@@ -1,0 +1,65 @@
+#include "Paragraphs.h"
+
+#include "Xml.h"
+
+namespace odf {
+
+void ParagraphText::paragraph(XmlStream& in)
+{
+    if (paragraphs_++ > 0)
+        text_ += QLatin1Char('\n');
+    lastFromCharacters_ = false;
+    atStart_ = true;
+    content(in);
+    if (lastFromCharacters_ && text_.endsWith(QLatin1Char(' ')))
+        needOffice(QStringLiteral("white space at the end of a paragraph"));
+}
+
+void ParagraphText::content(XmlStream& in)
+{
+    for (;;) {
+        const auto token = in.next();
+        if (token == XmlStream::EndElement || token == XmlStream::EndDocument)
+            return;
+        if (token == XmlStream::Characters) {
+            characters(in.text());
+        } else if (in.is(Ns::Text, "s")) {
+            const XmlValue count = in.attribute(Ns::Text, "c");
+            int n = 1;
+            if (!count.isNull() && !count.toInteger(n))
+                n = 0;
+            if (n < 1 || n > 10000)
+                needOffice(QStringLiteral("an unusual space count"));
+            append(QString(n, QLatin1Char(' ')));
+            in.skip();
+        } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
+            content(in);
+        } else if (in.is(Ns::Text, "bookmark") || in.is(Ns::Text, "bookmark-start") ||
+                   in.is(Ns::Text, "bookmark-end")) {
+            in.skip();
+        } else {
+            needOffice(QStringLiteral("<%1> in a cell's text").arg(in.qualifiedName()));
+        }
+    }
+}
+
+void ParagraphText::characters(std::string_view chars)
+{
+    if (chars.empty())
+        return;
+    if (chars.find_first_of("\t\n\r") != std::string_view::npos || chars.find("  ") != std::string_view::npos ||
+        (chars.front() == ' ' && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
+        needOffice(QStringLiteral("white space to collapse in a cell's text"));
+    text_ += QString::fromUtf8(chars.data(), qsizetype(chars.size()));
+    lastFromCharacters_ = true;
+    atStart_ = false;
+}
+
+void ParagraphText::append(const QString& text)
+{
+    text_ += text;
+    lastFromCharacters_ = false;
+    atStart_ = false;
+}
+
+} // namespace odf
