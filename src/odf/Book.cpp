@@ -33,14 +33,32 @@ public:
                 }
                 in.skip();
             } else if (in.is(Ns::Style, "default-style")) {
-                if (in.attribute(Ns::Style, "family") == "table-cell")
+                if (in.attribute(Ns::Style, "family") == "table-cell") {
                     defaultData_ = in.attribute(Ns::Style, "data-style-name").toString();
-                in.skip();
+                    readDefaultCellProperties(in);
+                } else {
+                    in.skip();
+                }
             } else if (in.ns() == Ns::Number && in.name().ends_with("-style")) {
                 data_.read(in);
             } else {
                 in.skip();
             }
+        }
+    }
+
+    // The document's decimal places for the general format, which it keeps in its default cell style.
+    void readDefaultCellProperties(XmlStream& in)
+    {
+        while (in.nextChild()) {
+            if (in.is(Ns::Style, "table-cell-properties")) {
+                const XmlValue decimals = in.attribute(Ns::Style, "decimal-places");
+                int n = -1;
+                if (!decimals.isNull() && (!decimals.toInteger(n) || n < 0 || n > 20))
+                    needOffice(QStringLiteral("an unusual count of decimal places for the general format"));
+                data_.setGeneralDecimals(n);
+            }
+            in.skip();
         }
     }
 

@@ -366,7 +366,7 @@ QString DataStyles::number(const Style* found, double value) const
     if (!std::isfinite(value))
         needOffice(QStringLiteral("a number that is not finite"));
     if (!found)
-        return generalNumber(value);
+        return generalNumber(value, generalDecimals_);
     const Style& style = checked(found);
     if (style.maps.empty())
         return section(style, value, true);
@@ -392,6 +392,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     case Style::Time:
         return formatDateTime(style, value);
     case Style::Text:
+        if (generalDecimals_ >= 0)
+            needOffice(QStringLiteral("a number in a text format with the document's decimal places"));
         return generalNumber(value); // a text format leaves numbers in the general one
     case Style::Boolean: {
         QString out;
@@ -423,7 +425,7 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     if (number->decimals < 0) {
         if (style.parts.size() > 1 || style.family != Style::Number)
             needOffice(QStringLiteral("the general format with other parts"));
-        return signShown ? generalNumber(value) : generalNumber(std::fabs(value));
+        return generalNumber(signShown ? value : std::fabs(value), generalDecimals_);
     }
     if (style.family == Style::Percentage) {
         const bool percentSign = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
@@ -467,13 +469,28 @@ QString DataStyles::text(const Style* found, const QString& text)
     return out;
 }
 
-QString generalNumber(double value)
+QString generalNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         needOffice(QStringLiteral("a number that is not finite"));
     const double magnitude = std::fabs(value);
     if (magnitude == 0)
         return QStringLiteral("0");
+    if (decimals >= 0) {
+        // Limited to that many decimal places, trailing zeros dropped; no sign for what rounds to zero.
+        if (magnitude > 1e15)
+            needOffice(QStringLiteral("a number the office shows in scientific notation"));
+        const Digits digits = Digits::rounded(magnitude, decimals);
+        if (digits.zero())
+            return QStringLiteral("0");
+        const std::string integer = digits.integerPart();
+        const std::string fraction = digits.fractionPart(std::max(0, int(digits.digits.size()) - digits.point));
+        QString out = value < 0 ? QStringLiteral("-") : QString();
+        out += integer.empty() ? QStringLiteral("0") : QString::fromLatin1(integer);
+        if (!fraction.empty())
+            out += QLatin1Char('.') + QString::fromLatin1(fraction);
+        return out;
+    }
     // Whole numbers up to 10^15 are shown with all their digits.
     if (magnitude <= 1e15 && value == std::floor(value))
         return QString::number(qint64(value));

@@ -61,17 +61,21 @@ public:
     static bool isGeneral(const Style* style);
     // The text of a text cell shown with a looked-up data style.
     static QString text(const Style* style, const QString& text);
+    // The document's limit on the general format's decimal places; -1 for none.
+    void setGeneralDecimals(int decimals) { generalDecimals_ = decimals; }
 
 private:
     const Style& find(const QString& name) const;
     static const Style& checked(const Style* style);
     QString section(const Style& style, double value, bool signShown) const;
     QHash<QString, Style> styles_;
+    int generalDecimals_ = -1;
 };
 
-// The office's general format: up to fifteen significant digits. Throws NeedsOffice for values
-// whose form the reader does not know for certain.
-QString generalNumber(double value);
+// The office's general format: up to fifteen significant digits or, where the document limits it
+// (decimals >= 0), that many decimal places at most. Throws NeedsOffice for values whose form the
+// reader does not know for certain.
+QString generalNumber(double value, int decimals = -1);
 
 // An ISO date ("2024-03-05", "2024-03-05T13:45:30.5") as the office's serial day number, counted
 // from 1899-12-30; a time ("PT13H45M30S") as a fraction of days. Throw NeedsOffice for other forms.

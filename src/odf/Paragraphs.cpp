@@ -8,11 +8,7 @@ void ParagraphText::paragraph(XmlStream& in)
 {
     if (paragraphs_++ > 0)
         text_ += QLatin1Char('\n');
-    lastFromCharacters_ = false;
-    atStart_ = true;
     content(in);
-    if (lastFromCharacters_ && text_.endsWith(QLatin1Char(' ')))
-        needOffice(QStringLiteral("white space at the end of a paragraph"));
 }
 
 void ParagraphText::content(XmlStream& in)
@@ -30,7 +26,7 @@ void ParagraphText::content(XmlStream& in)
                 n = 0;
             if (n < 1 || n > 10000)
                 needOffice(QStringLiteral("an unusual space count"));
-            append(QString(n, QLatin1Char(' ')));
+            text_ += QString(n, QLatin1Char(' '));
             in.skip();
         } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
             content(in);
@@ -43,23 +39,10 @@ void ParagraphText::content(XmlStream& in)
     }
 }
 
+// The office keeps the white space of a cell's text as it is written, none of it collapsed.
 void ParagraphText::characters(std::string_view chars)
 {
-    if (chars.empty())
-        return;
-    if (chars.find_first_of("\t\n\r") != std::string_view::npos || chars.find("  ") != std::string_view::npos ||
-        (chars.front() == ' ' && (atStart_ || (lastFromCharacters_ && text_.endsWith(QLatin1Char(' '))))))
-        needOffice(QStringLiteral("white space to collapse in a cell's text"));
     text_ += QString::fromUtf8(chars.data(), qsizetype(chars.size()));
-    lastFromCharacters_ = true;
-    atStart_ = false;
-}
-
-void ParagraphText::append(const QString& text)
-{
-    text_ += text;
-    lastFromCharacters_ = false;
-    atStart_ = false;
 }
 
 } // namespace odf

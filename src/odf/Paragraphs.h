@@ -8,8 +8,9 @@ namespace odf {
 
 class XmlStream;
 
-// A cell's paragraphs as the office shows them. Where the file leaves white space to be
-// collapsed, or holds fields or other content, the office is asked instead (NeedsOffice).
+// A cell's paragraphs as the office shows them: white space as written, blanks from their
+// elements, lines between paragraphs. For fields or other content the office is asked instead
+// (NeedsOffice).
 class ParagraphText {
 public:
     // Reads the paragraph element just started, to its end.
@@ -20,12 +21,9 @@ public:
 private:
     void content(XmlStream& in);
     void characters(std::string_view chars);
-    void append(const QString& text);
 
     QString text_;
     int paragraphs_ = 0;
-    bool lastFromCharacters_ = false;
-    bool atStart_ = true;
 };
 
 } // namespace odf

@@ -93,11 +93,14 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
            {"<table:table-cell table:formula=\"of:=RAND()\" office:value-type=\"float\" office:value=\"0.25\"/>"
             "<table:table-cell table:formula=\"of:=TODAY()\" office:value-type=\"float\" office:value=\"1\"/>"}}},
          Expect::HandOver},
-        {"white space the format collapses",
+        {"white space as written, which the office keeps",
          {{sheet,
            {text("<text:p>a  b</text:p>") + text("<text:p> lead</text:p>") + text("<text:p>trail </text:p>") +
-            text("<text:p>line\nbreak</text:p>") + text("<text:p>a <text:span> b</text:span></text:p>")}}},
-         Expect::Either},
+            text("<text:p>line\nbreak</text:p>") + text("<text:p>a <text:span> b</text:span></text:p>") +
+            text("<text:p>\n  indented\n</text:p>") + text("<text:p>   </text:p>") + text("<text:p>tab\there</text:p>") +
+            text("<text:p>cr&#13;lf\r\nend</text:p>") + text("<text:p>a <!-- c --> b</text:p>") +
+            text("<text:p>one </text:p><text:p> two</text:p>")}}},
+         Expect::Take},
         {"tabs and line breaks, which the office leaves out of some cells",
          {{sheet, {text("<text:p>b<text:tab/>c<text:line-break/>d</text:p>") + text("<text:p><text:tab/></text:p>")}}},
          Expect::Either},

@@ -348,6 +348,43 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
     EXPECT_GE(compared, int(paths.size()) * 2 * 3 / 4);
 }
 
+// A document may limit the general format to a number of decimal places (in its default cell
+// style): numbers without a data style of their own are rounded to them, trailing zeros dropped.
+TEST(DataStyles, TheGeneralFormatKeepsTheDocumentsDecimalPlaces)
+{
+    std::mt19937 random(kSeed);
+    QTemporaryDir dir;
+    int compared = 0, files = 0;
+    for (const int places : {0, 1, 2, 3, 5, 8}) {
+        for (int file = 0; file < 3; ++file) {
+            // Values with few decimal digits, of every size, either sign.
+            QStringList cells;
+            for (int i = 0; i < 24; ++i) {
+                const qint64 mantissa = std::uniform_int_distribution<qint64>(0, 999999999999LL)(random) /
+                                        qint64(std::pow(10.0, std::uniform_int_distribution<int>(0, 11)(random)));
+                const double value = (i % 3 == 0 ? -1.0 : 1.0) * double(mantissa) /
+                                     std::pow(10.0, std::uniform_int_distribution<int>(0, 9)(random));
+                cells << QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"/>")
+                             .arg(QString::number(value, 'g', 17));
+            }
+            const QString path = writeFodsMarkup(
+                dir.filePath(QStringLiteral("places%1-%2.fods").arg(places).arg(file)), {{"S", cells}}, {},
+                QStringLiteral("<style:default-style style:family=\"table-cell\"><style:table-cell-properties "
+                               "style:decimal-places=\"%1\"/></style:default-style>")
+                    .arg(places));
+            SCOPED_TRACE(QFileInfo(path).fileName().toStdString());
+            ++files;
+            const Comparison result = compare(path);
+            if (!result.handedOver.isEmpty())
+                continue;
+            ++compared;
+            for (const std::string& problem : result.problems)
+                ADD_FAILURE() << problem;
+        }
+    }
+    EXPECT_GE(compared, files * 2 / 3);
+}
+
 // Values on the edge of rounding, where only the office's own arithmetic can tell, go to it.
 TEST(DataStyles, RoundingEdgesGoToTheOffice)
 {

@@ -56,7 +56,7 @@ QString writeFods(const QString& path, const std::vector<FodsSheet>& sheets)
 }
 
 QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
-                        const QString& styles)
+                        const QString& styles, const QString& commonStyles)
 {
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -67,6 +67,7 @@ QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString
         "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
         "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">");
+    xml += QStringLiteral("<office:styles>") + commonStyles + QStringLiteral("</office:styles>");
     xml += QStringLiteral("<office:automatic-styles>") + styles + QStringLiteral("</office:automatic-styles>");
     xml += QStringLiteral("<office:body><office:spreadsheet>");
     for (const auto& [name, rows] : sheets) {

@@ -16,6 +16,7 @@ struct FodsSheet {
 QString writeFods(const QString& path, const std::vector<FodsSheet>& sheets);
 
 // Writes sheets of raw markup to path and returns path: each sheet a list of rows, a row either a
-// whole <table:table-row> element or the cells of one; styles go into the automatic styles.
+// whole <table:table-row> element or the cells of one; styles go into the automatic styles,
+// commonStyles into the document's styles.
 QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString, QStringList>>& sheets,
-                        const QString& styles = {});
+                        const QString& styles = {}, const QString& commonStyles = {});
