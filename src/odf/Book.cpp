@@ -54,7 +54,7 @@ public:
             if (in.is(Ns::Style, "table-cell-properties")) {
                 const XmlValue decimals = in.attribute(Ns::Style, "decimal-places");
                 int n = -1;
-                if (!decimals.isNull() && (!decimals.toInteger(n) || n < 0 || n > 20))
+                if (!decimals.isNull() && (!decimals.toInteger(n) || n < -1 || n > 20)) // -1: no limit
                     needOffice(QStringLiteral("an unusual count of decimal places for the general format"));
                 data_.setGeneralDecimals(n);
             }
@@ -83,6 +83,7 @@ public:
         return defaultData_;
     }
     const DataStyles& data() const { return data_; }
+    bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
 
 private:
     struct Cell {
@@ -304,15 +305,29 @@ private:
         const bool general = dataStyle->general;
         if (!formula.isNull() && general)
             needOffice(QStringLiteral("a formula's number in the general format"));
-        // Likewise a boolean, date, time, percentage or currency value takes a format of its type;
-        // booleans and dates are taken only with a style of their own kind.
-        const DataStyles::Style::Family family = dataStyle->family;
-        if ((type != ValueType::Float && general) || (type == ValueType::Boolean && family != DataStyles::Style::Boolean) ||
-            ((type == ValueType::Date || type == ValueType::Time) && family != DataStyles::Style::Date &&
-             family != DataStyles::Style::Time))
-            needOffice(QStringLiteral("a %1 value in the general format").arg(typeName.toString()));
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
+        // Likewise a boolean, date, time or percentage value in a style without a data style takes
+        // the default format of its type; without any style at all it is a plain number.
+        if (type != ValueType::Float && general) {
+            if (!dataStyle->styled)
+                return styles_.data().number(nullptr, number);
+            if (type == ValueType::Boolean)
+                return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            const DataStyles::Style::Family families[] = {DataStyles::Style::Percentage, DataStyles::Style::Date,
+                                                          DataStyles::Style::Time};
+            const ValueType types[] = {ValueType::Percentage, ValueType::Date, ValueType::Time};
+            for (size_t i = 0; i < std::size(types); ++i)
+                if (type == types[i])
+                    return styles_.data().number(&DataStyles::typeDefault(families[i]), number);
+            needOffice(QStringLiteral("a %1 value in the general format").arg(typeName.toString()));
+        }
+        // Booleans show through number styles too; dates only through styles of their own kind.
+        const DataStyles::Style::Family family = dataStyle->family;
+        if ((type == ValueType::Boolean && family != DataStyles::Style::Boolean && family != DataStyles::Style::Number) ||
+            ((type == ValueType::Date || type == ValueType::Time) && family != DataStyles::Style::Date &&
+             family != DataStyles::Style::Time))
+            needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeName.toString()));
         return styles_.data().number(dataStyle->style, number);
     }
 
@@ -336,12 +351,17 @@ private:
     // Cells of one style follow each other, so the last answer is kept.
     struct DataStyle {
         const DataStyles::Style* style = nullptr;
+        bool styled = false; // the cell has a style, its own or its row's or column's
         bool general = true;
         DataStyles::Style::Family family = DataStyles::Style::Number;
     };
     const DataStyle& dataStyleOf(std::string_view cellStyle, const QString& inherited)
     {
         auto resolve = [this](DataStyle& to, const QString& style) {
+            to.styled = !style.isEmpty();
+            // The office leaves a cell of a style it does not know without one.
+            if (to.styled && !styles_.has(style))
+                needOffice(QStringLiteral("a cell style that is not there"));
             to.style = styles_.data().lookup(styles_.dataStyle(style));
             to.general = DataStyles::isGeneral(to.style);
             to.family = DataStyles::family(to.style);

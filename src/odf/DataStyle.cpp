@@ -448,6 +448,42 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     return out;
 }
 
+const DataStyles::Style& DataStyles::typeDefault(Style::Family family)
+{
+    auto part = [](Part::Kind kind, const char* text = "", bool longForm = true) {
+        Part p;
+        p.kind = kind;
+        p.text = QString::fromLatin1(text);
+        p.longForm = longForm;
+        return p;
+    };
+    static const Style percentage = [&] {
+        Style style;
+        style.family = Style::Percentage;
+        Part number = part(Part::Number);
+        number.decimals = 2;
+        number.minInteger = 1;
+        style.parts = {number, part(Part::Literal, "%")};
+        return style;
+    }();
+    static const Style date = [&] {
+        Style style;
+        style.family = Style::Date;
+        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day), part(Part::Literal, "/"),
+                       part(Part::Year, "", false), part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
+                       part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
+        return style;
+    }();
+    static const Style time = [&] {
+        Style style;
+        style.family = Style::Time;
+        style.parts = {part(Part::Hours), part(Part::Literal, ":"), part(Part::Minutes), part(Part::Literal, ":"),
+                       part(Part::Seconds), part(Part::Literal, " "), part(Part::AmPm)};
+        return style;
+    }();
+    return family == Style::Percentage ? percentage : family == Style::Date ? date : time;
+}
+
 QString DataStyles::text(const Style* found, const QString& text)
 {
     if (!found)

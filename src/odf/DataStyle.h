@@ -61,6 +61,9 @@ public:
     static bool isGeneral(const Style* style);
     // The text of a text cell shown with a looked-up data style.
     static QString text(const Style* style, const QString& text);
+    // The office's own format for values of a family in a style without a data style: 0.00% for
+    // percentages, MM/DD/YY HH:MM AM/PM for dates, HH:MM:SS AM/PM for times.
+    static const Style& typeDefault(Style::Family family);
     // The document's limit on the general format's decimal places; -1 for none.
     void setGeneralDecimals(int decimals) { generalDecimals_ = decimals; }
 

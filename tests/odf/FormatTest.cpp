@@ -355,7 +355,7 @@ TEST(DataStyles, TheGeneralFormatKeepsTheDocumentsDecimalPlaces)
     std::mt19937 random(kSeed);
     QTemporaryDir dir;
     int compared = 0, files = 0;
-    for (const int places : {0, 1, 2, 3, 5, 8}) {
+    for (const int places : {-1, 0, 1, 2, 3, 5, 8}) { // -1: no limit
         for (int file = 0; file < 3; ++file) {
             // Values with few decimal digits, of every size, either sign.
             QStringList cells;
@@ -383,6 +383,72 @@ TEST(DataStyles, TheGeneralFormatKeepsTheDocumentsDecimalPlaces)
         }
     }
     EXPECT_GE(compared, files * 2 / 3);
+}
+
+// Booleans, dates, times and percentages whose style names no data style take the office's
+// default format of their type; without any style at all, they show as plain numbers.
+TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
+{
+    const QStringList values = {
+        "office:value-type=\"boolean\" office:boolean-value=\"true\"",
+        "office:value-type=\"boolean\" office:boolean-value=\"false\"",
+        "office:value-type=\"date\" office:date-value=\"2020-01-05\"",
+        "office:value-type=\"date\" office:date-value=\"1899-12-30T23:59:59\"",
+        "office:value-type=\"date\" office:date-value=\"2099-07-31T12:30:00\"",
+        "office:value-type=\"date\" office:date-value=\"1776-07-04T00:00:01\"",
+        "office:value-type=\"time\" office:time-value=\"PT13H45M00S\"",
+        "office:value-type=\"time\" office:time-value=\"PT00H00M59S\"",
+        "office:value-type=\"time\" office:time-value=\"PT12H00M00S\"",
+        "office:value-type=\"percentage\" office:value=\"0.125\"",
+        "office:value-type=\"percentage\" office:value=\"-0.5\"",
+        "office:value-type=\"percentage\" office:value=\"12\"",
+        "office:value-type=\"percentage\" office:value=\"0.0001\"",
+    };
+    const QString styles = "<number:number-style style:name=\"N0\"><number:number number:min-integer-digits=\"1\"/>"
+                           "</number:number-style>"
+                           "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+                           "number:min-integer-digits=\"1\"/></number:number-style>"
+                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N0\"/>"
+                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+                           "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"Default\"/>";
+    const QString common = "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
+    const struct {
+        const char* what;
+        QString cell;   // attributes every cell gets
+        QString column; // a column element before the rows
+        QString row;    // attributes of the row
+        bool taken;     // the reader must take the file (dates in a number style go to the office)
+    } variants[] = {
+        {"no style at all", "", "", "", true},
+        {"the common style", " table:style-name=\"Default\"", "", "", true},
+        {"a style without a data style", " table:style-name=\"ce3\"", "", "", true},
+        {"a style with the general format", " table:style-name=\"ce1\"", "", "", true},
+        {"a style with a number format", " table:style-name=\"ce2\"", "", "", false},
+        {"a column's style", "", "<table:table-column table:number-columns-repeated=\"20\" table:default-cell-style-name=\"Default\"/>", "", true},
+        {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", true},
+    };
+    QTemporaryDir dir;
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.what);
+        QString row = "<table:table-row" + variant.row + ">";
+        for (const QString& value : values)
+            row += "<table:table-cell" + variant.cell + " " + value + "/>";
+        row += "</table:table-row>";
+        QStringList rows;
+        if (!variant.column.isEmpty())
+            rows << variant.column;
+        rows << row;
+        const QString path =
+            writeFodsMarkup(dir.filePath(QStringLiteral("typed%1.fods").arg(&variant - variants)), {{"S", rows}}, styles, common);
+        const Comparison result = compare(path);
+        if (variant.taken) {
+            EXPECT_EQ(result.handedOver, QString());
+        }
+        if (!result.handedOver.isEmpty())
+            continue;
+        for (const std::string& problem : result.problems)
+            ADD_FAILURE() << problem;
+    }
 }
 
 // Values on the edge of rounding, where only the office's own arithmetic can tell, go to it.

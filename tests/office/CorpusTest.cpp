@@ -65,7 +65,13 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
             const std::vector<office::CellText> fast = office::nonEmptyCells(*sheet);
             if (book.needsOffice.isEmpty() && size_t(i) < book.sheets.size()) {
                 EXPECT_EQ(book.sheets[size_t(i)].name, sheet->name());
-                EXPECT_EQ(book.sheets[size_t(i)].cells, fast) << "built-in reader, sheet " << i;
+                std::vector<office::CellText> cells = book.sheets[size_t(i)].cells;
+                if (book.streamed) // too many texts to keep: read again
+                    odf::visitSheet(file.path, i, [&](const office::CellText& cell) {
+                        cells.push_back(cell);
+                        return true;
+                    });
+                EXPECT_EQ(cells, fast) << "built-in reader, sheet " << i;
             }
             const office::UsedAreaEnd end = sheet->usedAreaEnd();
             if (qint64(end.row + 1) * (end.column + 1) <= kWalkCells)

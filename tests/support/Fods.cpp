@@ -73,7 +73,8 @@ QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString
     for (const auto& [name, rows] : sheets) {
         xml += QStringLiteral("<table:table table:name=\"%1\">").arg(name.toHtmlEscaped());
         for (const QString& row : rows)
-            xml += row.startsWith(QLatin1String("<table:table-row")) ? row
+            xml += row.startsWith(QLatin1String("<table:table-row")) || row.startsWith(QLatin1String("<table:table-column"))
+                       ? row
                                                                      : QStringLiteral("<table:table-row>") + row +
                                                                            QStringLiteral("</table:table-row>");
         xml += QStringLiteral("</table:table>");
