@@ -168,6 +168,11 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Results go out in large pieces when no person watches them appear.
+    if (!::isatty(STDOUT_FILENO)) {
+        static char buffer[1 << 16];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    }
     // Arguments are taken as given: a file's name need not be UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)

@@ -227,7 +227,8 @@ private:
     {
         const qint64 rows = repeated(in, "number-rows-repeated");
         const QString rowStyle = in.attribute(Ns::Table, "default-cell-style-name").toString();
-        std::vector<office::CellText> cells; // this row's texts
+        std::vector<office::CellText>& cells = rowCells_; // this row's texts
+        cells.clear();
         qint64 column = 0;
         while (in.nextChild()) {
             const bool covered = in.is(Ns::Table, "covered-table-cell");
@@ -246,11 +247,18 @@ private:
             }
             column += repeat;
         }
-        for (qint64 r = row_; r < row_ + rows && !cells.empty(); ++r)
-            for (office::CellText cell : cells) {
-                cell.row = int(r);
+        if (rows == 1) {
+            for (office::CellText& cell : cells) {
+                cell.row = int(row_);
                 keep(std::move(cell));
             }
+        } else {
+            for (qint64 r = row_; r < row_ + rows && !cells.empty(); ++r)
+                for (office::CellText cell : cells) {
+                    cell.row = int(r);
+                    keep(std::move(cell));
+                }
+        }
         row_ += rows;
     }
 
@@ -310,10 +318,14 @@ private:
         // Likewise a boolean, date, time or percentage value in a style without a data style takes
         // the default format of its type; without any style at all it is a plain number.
         if (type != ValueType::Float && general) {
-            if (!dataStyle->styled)
-                return styles_.data().number(nullptr, number);
-            if (type == ValueType::Boolean)
+            // The office gives such a value its type's format when the cell has a style of its
+            // own, its row's or its column's; a boolean also when the table describes its columns
+            // at all (even without styles, even past them). Otherwise it is a plain number.
+            const bool styled = !styleName.isEmpty() || !rowStyle.isEmpty() || !columnStyle(column).isEmpty();
+            if (type == ValueType::Boolean && (styled || !columns_.empty()))
                 return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            if (!styled)
+                return styles_.data().number(nullptr, number);
             const DataStyles::Style::Family families[] = {DataStyles::Style::Percentage, DataStyles::Style::Date,
                                                           DataStyles::Style::Time};
             const ValueType types[] = {ValueType::Percentage, ValueType::Date, ValueType::Time};
@@ -351,16 +363,14 @@ private:
     // Cells of one style follow each other, so the last answer is kept.
     struct DataStyle {
         const DataStyles::Style* style = nullptr;
-        bool styled = false; // the cell has a style, its own or its row's or column's
         bool general = true;
         DataStyles::Style::Family family = DataStyles::Style::Number;
     };
     const DataStyle& dataStyleOf(std::string_view cellStyle, const QString& inherited)
     {
         auto resolve = [this](DataStyle& to, const QString& style) {
-            to.styled = !style.isEmpty();
             // The office leaves a cell of a style it does not know without one.
-            if (to.styled && !styles_.has(style))
+            if (!style.isEmpty() && !styles_.has(style))
                 needOffice(QStringLiteral("a cell style that is not there"));
             to.style = styles_.data().lookup(styles_.dataStyle(style));
             to.general = DataStyles::isGeneral(to.style);
@@ -463,6 +473,7 @@ private:
     Book book_;
     Styles styles_;
     std::vector<ColumnStyles> columns_;
+    std::vector<office::CellText> rowCells_;
     qint64 row_ = 0;
     std::string lastCellStyle_;
     DataStyle lastData_;

@@ -426,6 +426,9 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         {"a style with a number format", " table:style-name=\"ce2\"", "", "", false},
         {"a column's style", "", "<table:table-column table:number-columns-repeated=\"20\" table:default-cell-style-name=\"Default\"/>", "", true},
         {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", true},
+        {"a column without a style, and cells past it", "", "<table:table-column/>", "", true},
+        {"a column's style, and cells past it", "", "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "", true},
+        {"a row with a row style only", "", "", " table:style-name=\"ro1\"", true},
     };
     QTemporaryDir dir;
     for (const auto& variant : variants) {
