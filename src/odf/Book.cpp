@@ -231,13 +231,13 @@ private:
         cells.clear();
         qint64 column = 0;
         while (in.nextChild()) {
-            const bool covered = in.is(Ns::Table, "covered-table-cell");
-            if (!covered && !in.is(Ns::Table, "table-cell")) {
+            // A merged cell's hidden part keeps its content, and the office shows it.
+            if (!in.is(Ns::Table, "table-cell") && !in.is(Ns::Table, "covered-table-cell")) {
                 in.skip();
                 continue;
             }
             const qint64 repeat = repeated(in, "number-columns-repeated");
-            const std::optional<QString> text = readCell(in, rowStyle, column, covered);
+            const std::optional<QString> text = readCell(in, rowStyle, column);
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
                 if (row_ + rows > kMaxRows || column + repeat > kMaxColumns)
@@ -263,7 +263,7 @@ private:
     }
 
     // The cell's shown text, read to its end; nothing for a cell without content.
-    std::optional<QString> readCell(XmlStream& in, const QString& rowStyle, qint64 column, bool covered)
+    std::optional<QString> readCell(XmlStream& in, const QString& rowStyle, qint64 column)
     {
         // What the cell's attributes say, taken before its children are read.
         const XmlValue typeName = in.attribute(Ns::Office, "value-type");
@@ -301,8 +301,6 @@ private:
         }
         if (type == ValueType::None && text.empty() && !hasStringValue)
             return std::nullopt;
-        if (covered)
-            needOffice(QStringLiteral("content in a merged cell's hidden part"));
         if (!dataStyle)
             dataStyle = &dataStyleOf({}, rowStyle.isEmpty() ? columnStyle(column) : rowStyle);
         // A separate value is the cell's text; its paragraphs show it formatted.

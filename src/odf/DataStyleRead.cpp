@@ -124,6 +124,23 @@ void checkDateParts(DataStyles::Style& style)
     order.remove(notDayMonthYear);
     if (style.automaticOrder && !QStringLiteral("mdy").contains(order) && order != QLatin1String("my"))
         style.refuse(QStringLiteral("a date the office orders by its locale"));
+    // It also separates day, month and year as its locale does, whatever the style says.
+    if (style.automaticOrder) {
+        QString between;
+        bool afterDatePart = false;
+        for (const Part& part : style.parts) {
+            if (part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year) {
+                if (afterDatePart && between != QLatin1String("/"))
+                    style.refuse(QStringLiteral("a date the office separates by its locale"));
+                afterDatePart = true;
+                between.clear();
+            } else if (part.kind == Part::Literal) {
+                between += part.text;
+            } else {
+                afterDatePart = false;
+            }
+        }
+    }
     if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
         (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
         (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
@@ -158,9 +175,9 @@ void DataStyles::read(XmlStream& in)
         style.refuse(QStringLiteral("a data style with other numerals"));
     style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";
     style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
-    // A style arranged by its locale without naming one takes the document's, which may not be en-US.
-    if ((style.automaticOrder || in.attribute(Ns::Number, "format-source") == "language") &&
-        (language != "en" || country != "US"))
+    // A style without a language is shown in the office's own, en-US, and so is an automatically
+    // ordered one; one taken whole from its language's formats is left to the office unless named.
+    if (in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US"))
         style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
     while (in.nextChild()) {
         if (in.is(Ns::Style, "text-properties")) {

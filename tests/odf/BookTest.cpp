@@ -88,6 +88,14 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          "<number:text-style style:name=\"N100\"><number:text>Ref </number:text><number:text-content/>"
          "</number:text-style>"
          "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N100\"/>"},
+        {"merged cells, their hidden parts holding content",
+         {{sheet,
+           {"<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
+            "office:value-type=\"string\"><text:p>merged</text:p></table:table-cell><table:covered-table-cell "
+            "office:value-type=\"string\"><text:p>hidden</text:p></table:covered-table-cell>" + number("3"),
+            "<table:covered-table-cell office:value-type=\"float\" office:value=\"7\"/><table:covered-table-cell/>" +
+                text("<text:p>x</text:p>")}}},
+         Expect::Take},
         {"functions the office recalculates at every load",
          {{sheet,
            {"<table:table-cell table:formula=\"of:=RAND()\" office:value-type=\"float\" office:value=\"0.25\"/>"

@@ -27,6 +27,8 @@ namespace {
 
 constexpr unsigned kSeed = 20261213;
 
+enum class Expect { Take, Either };
+
 class Generator {
 public:
     explicit Generator(unsigned seed) : random_(seed) {}
@@ -451,6 +453,58 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
             continue;
         for (const std::string& problem : result.problems)
             ADD_FAILURE() << problem;
+    }
+}
+
+// An automatically ordered date takes the order and the separators of the office's locale (en-US),
+// whether the style names that language or none.
+TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
+{
+    const struct {
+        QString style;
+        Expect expect;
+    } cases[] = {
+        {"<number:month number:style=\"long\"/><number:text>/</number:text><number:day number:style=\"long\"/>"
+         "<number:text>/</number:text><number:year number:style=\"long\"/>",
+         Expect::Take},
+        {"<number:day-of-week/><number:text>, </number:text><number:month/><number:text>/</number:text><number:day/>"
+         "<number:text>/</number:text><number:year/><number:text> </number:text><number:hours/><number:text>:</number:text>"
+         "<number:minutes number:style=\"long\"/>",
+         Expect::Take},
+        {"<number:month number:style=\"long\"/><number:text>.</number:text><number:day number:style=\"long\"/>"
+         "<number:text>.</number:text><number:year number:style=\"long\"/>",
+         Expect::Either},
+        {"<number:day number:style=\"long\"/><number:text>/</number:text><number:month number:style=\"long\"/>"
+         "<number:text>/</number:text><number:year/>",
+         Expect::Either},
+        {"<number:year number:style=\"long\"/><number:text>-</number:text><number:month number:style=\"long\"/>"
+         "<number:text>-</number:text><number:day number:style=\"long\"/>",
+         Expect::Either},
+        {"<number:month number:textual=\"true\"/><number:text> </number:text><number:day/><number:text>, </number:text>"
+         "<number:year number:style=\"long\"/>",
+         Expect::Either},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const QString& language : {QString(), QStringLiteral(" number:language=\"en\" number:country=\"US\"")}) {
+            SCOPED_TRACE((c.style + language).toStdString());
+            const QString styles = "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"" + language + ">" +
+                                   c.style + "</number:date-style>"
+                                   "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+            QStringList cells;
+            for (const char* date : {"2020-01-05", "1999-12-31T23:59:00", "2024-02-29T08:05:00", "1900-03-01"})
+                cells << QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
+                                        "office:date-value=\"%1\"/>")
+                             .arg(date);
+            const Comparison result =
+                compare(writeFodsMarkup(dir.filePath(QStringLiteral("auto%1.fods").arg(++n)), {{"S", cells}}, styles));
+            if (c.expect == Expect::Take) {
+                EXPECT_EQ(result.handedOver, QString());
+            }
+            for (const std::string& problem : result.problems)
+                ADD_FAILURE() << problem;
+        }
     }
 }
 
