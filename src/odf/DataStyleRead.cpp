@@ -92,12 +92,48 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     return part;
 }
 
+// The office arranges an automatically ordered day, month and year as its en-US locale does:
+// month, day, year, apart by "/", each in the form the style gives it.
+void arrangeAutomatically(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    auto dayMonthYear = [](const Part& part) {
+        return part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year;
+    };
+    std::vector<Part>& parts = style.parts;
+    const auto first = std::find_if(parts.begin(), parts.end(), dayMonthYear);
+    if (first == parts.end())
+        return;
+    const auto last = std::find_if(parts.rbegin(), parts.rend(), dayMonthYear).base();
+    const Part* found[3] = {}; // month, day, year
+    for (auto it = first; it != last; ++it) {
+        if (it->kind == Part::Literal)
+            continue;
+        if (!dayMonthYear(*it))
+            return; // something else among them: the checks that follow decide
+        const int slot = it->kind == Part::Month ? 0 : it->kind == Part::Day ? 1 : 2;
+        if (found[slot])
+            return;
+        found[slot] = &*it;
+    }
+    if (!found[0] || !found[1] || !found[2] || found[0]->textual)
+        return;
+    Part slash;
+    slash.text = QStringLiteral("/");
+    std::vector<Part> arranged(parts.begin(), first);
+    arranged.insert(arranged.end(), {*found[0], slash, *found[1], slash, *found[2]});
+    arranged.insert(arranged.end(), last, parts.end());
+    parts = std::move(arranged);
+}
+
 // The office reads a date or time style through a format code, where "MM" is a month or minutes
 // by what stands around it; only the arrangements whose reading is certain are taken: date parts
 // once each, then hours, minutes and seconds in this order, then AM/PM.
 void checkDateParts(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
+    if (style.automaticOrder)
+        arrangeAutomatically(style);
     // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
     // a number style ('!') do not belong.
     static const char letters[] = " !!!!dmywHMSA";

@@ -457,7 +457,7 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
 }
 
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
-// whether the style names that language or none.
+// month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
 {
     const struct {
@@ -473,13 +473,13 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
          Expect::Take},
         {"<number:month number:style=\"long\"/><number:text>.</number:text><number:day number:style=\"long\"/>"
          "<number:text>.</number:text><number:year number:style=\"long\"/>",
-         Expect::Either},
+         Expect::Take},
         {"<number:day number:style=\"long\"/><number:text>/</number:text><number:month number:style=\"long\"/>"
          "<number:text>/</number:text><number:year/>",
-         Expect::Either},
+         Expect::Take},
         {"<number:year number:style=\"long\"/><number:text>-</number:text><number:month number:style=\"long\"/>"
          "<number:text>-</number:text><number:day number:style=\"long\"/>",
-         Expect::Either},
+         Expect::Take},
         {"<number:month number:textual=\"true\"/><number:text> </number:text><number:day/><number:text>, </number:text>"
          "<number:year number:style=\"long\"/>",
          Expect::Either},
