@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
 
 namespace cli {
 
@@ -16,7 +17,7 @@ void JsonLine::key(const char* name)
 
 JsonLine& JsonLine::text(const char* name, const QString& value)
 {
-    fields_.push_back({name, value, 0, false});
+    add({name, value, 0, false});
     key(name);
     line_ += '"';
     // Most texts are printable ASCII: they go in as they are, a character a byte.
@@ -73,6 +74,13 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
     return *this;
 }
 
+void JsonLine::add(Field field)
+{
+    if (fieldCount_ == fields_.size())
+        throw std::logic_error("a JSON line with more fields than it holds");
+    fields_[fieldCount_++] = std::move(field);
+}
+
 void JsonLine::escape(int unit)
 {
     char escaped[8];
@@ -82,7 +90,7 @@ void JsonLine::escape(int unit)
 
 JsonLine& JsonLine::number(const char* name, long long value)
 {
-    fields_.push_back({name, QString(), value, true});
+    add({name, QString(), value, true});
     key(name);
     char digits[24];
     line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -98,8 +106,10 @@ std::string JsonLine::finish()
 std::vector<std::pair<const char*, QString>> JsonLine::fields() const
 {
     std::vector<std::pair<const char*, QString>> fields;
-    for (const Field& field : fields_)
+    for (size_t i = 0; i < fieldCount_; ++i) {
+        const Field& field = fields_[i];
         fields.emplace_back(field.name, field.isNumber ? QString::number(field.number) : field.text);
+    }
     return fields;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +12,7 @@ namespace cli {
 // One JSON object on one line, built field by field in the order they are added.
 class JsonLine {
 public:
-    JsonLine()
-    {
-        line_.reserve(160);
-        fields_.reserve(6);
-    }
+    JsonLine() { line_.reserve(160); }
     JsonLine& text(const char* key, const QString& value);
     JsonLine& number(const char* key, long long value);
     // The object, closed and ended by a line feed; the line is left empty.
@@ -25,15 +22,18 @@ public:
 
 private:
     struct Field {
-        const char* name;
+        const char* name = nullptr;
         QString text;
-        long long number;
-        bool isNumber;
+        long long number = 0;
+        bool isNumber = false;
     };
+    void add(Field field);
     void key(const char* name);
     void escape(int unit);
     std::string line_;
-    std::vector<Field> fields_;
+    // A result has a handful of fields: they live in the line itself, not on the heap.
+    std::array<Field, 8> fields_;
+    size_t fieldCount_ = 0;
 };
 
 } // namespace cli

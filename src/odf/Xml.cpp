@@ -370,12 +370,4 @@ QString XmlStream::elementText()
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-XmlValue XmlStream::attribute(Ns ns, std::string_view name) const
-{
-    for (const Attribute& a : attributes_)
-        if (a.ns == ns && a.name == name)
-            return XmlValue(a.value);
-    return {};
-}
-
 } // namespace odf

@@ -94,7 +94,13 @@ public:
     bool is(Ns ns, std::string_view name) const { return ns_ == ns && name_ == name; }
     // The started element's attributes, namespace declarations left out.
     const std::vector<Attribute>& attributes() const { return attributes_; }
-    XmlValue attribute(Ns ns, std::string_view name) const;
+    XmlValue attribute(Ns ns, std::string_view name) const
+    {
+        for (const Attribute& a : attributes_)
+            if (a.ns == ns && a.name == name)
+                return XmlValue(a.value);
+        return {};
+    }
     // The text of a Characters token.
     std::string_view text() const { return text_; }
 
