@@ -20,24 +20,25 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
     add({name, value, 0, false});
     key(name);
     line_ += '"';
-    // Most texts are printable ASCII: they go in as they are, a character a byte.
+    // Most texts are printable ASCII: they go in as they are, a character a byte; any other
+    // character sends the whole text the long way.
     const QChar* chars = value.constData();
     const qsizetype size = value.size();
+    const size_t at = line_.size();
+    line_.resize(at + size_t(size));
+    char* out = line_.data() + at;
     qsizetype plain = 0;
-    while (plain < size) {
+    for (; plain < size; ++plain) {
         const char16_t c = chars[plain].unicode();
         if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
             break;
-        ++plain;
+        out[plain] = char(c);
     }
     if (plain == size) {
-        const size_t at = line_.size();
-        line_.resize(at + size_t(size));
-        for (qsizetype i = 0; i < size; ++i)
-            line_[at + size_t(i)] = char(chars[i].unicode());
         line_ += '"';
         return *this;
     }
+    line_.resize(at);
     base::splitRawBytes(
         value,
         [&](QStringView stretch) {

@@ -143,31 +143,26 @@ struct Digits {
     }
 };
 
-QString groupThousands(const std::string& integer)
-{
-    QString out;
-    for (size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += QLatin1Char(integer[i]);
-    }
-    return out;
-}
-
 // The number part of a format, for a value already made positive.
 QString formatNumber(const DataStyles::Part& part, const Digits& rounded)
 {
     std::string integer = rounded.integerPart();
-    while (int(integer.size()) < part.minInteger)
-        integer.insert(integer.begin(), '0');
+    if (int(integer.size()) < part.minInteger)
+        integer.insert(0, size_t(part.minInteger) - integer.size(), '0');
     std::string fraction = rounded.fractionPart(part.decimals);
     if (part.minDecimals >= 0)
         while (int(fraction.size()) > part.minDecimals && fraction.back() == '0')
             fraction.pop_back();
-    QString out = part.grouping ? groupThousands(integer) : QString::fromLatin1(integer);
+    std::string out;
+    out.reserve(integer.size() * 4 / 3 + fraction.size() + 1);
+    for (size_t i = 0; i < integer.size(); ++i) {
+        if (part.grouping && i > 0 && (integer.size() - i) % 3 == 0)
+            out += ','; // thousands apart
+        out += integer[i];
+    }
     if (!fraction.empty())
-        out += QLatin1Char('.') + QString::fromLatin1(fraction);
-    return out;
+        out += '.' + fraction;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",

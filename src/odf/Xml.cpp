@@ -2,6 +2,7 @@
 #include "XmlChars.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 
 namespace odf {
@@ -14,6 +15,16 @@ namespace {
 constexpr size_t kMaxDepth = 256;
 // One token (a text, a tag) held at most; a larger one is left to the office.
 constexpr size_t kMaxToken = 64u << 20;
+
+// Line feeds in the bytes, found a block at a time: a part holds few of them.
+qint64 lineFeeds(const char* bytes, size_t size)
+{
+    qint64 count = 0;
+    for (const char* end = bytes + size; (bytes = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes))));
+         ++bytes)
+        ++count;
+    return count;
+}
 
 Ns namespaceOf(std::string_view uri)
 {
@@ -39,7 +50,7 @@ XmlStream::XmlStream(std::function<QByteArray()> more) : more_(std::move(more)) 
 
 void XmlStream::fail(size_t at, const char* what) const
 {
-    const qint64 line = linesBefore_ + std::count(buf_.begin(), buf_.begin() + qsizetype(std::min(at, buf_.size())), '\n') + 1;
+    const qint64 line = linesBefore_ + lineFeeds(buf_.data(), std::min(at, buf_.size())) + 1;
     throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3").arg(part_).arg(line).arg(QLatin1String(what)).toStdString());
 }
 
@@ -48,7 +59,7 @@ bool XmlStream::fill()
     if (ended_)
         return false;
     if (pos_ > 0) {
-        linesBefore_ += std::count(buf_.begin(), buf_.begin() + qsizetype(pos_), '\n');
+        linesBefore_ += lineFeeds(buf_.data(), pos_);
         buf_.erase(0, pos_);
         pos_ = 0;
     }
@@ -180,6 +191,7 @@ XmlStream::Step XmlStream::startTag()
         return Incomplete;
     const size_t nameEnd = at;
     raw_.clear();
+    bool declarations = false;
     bool empty = false;
     for (;;) {
         const size_t before = at;
@@ -224,6 +236,9 @@ XmlStream::Step XmlStream::startTag()
         if (!decode(at, quote, attribute.value))
             return Incomplete;
         ++at; // the closing quote
+        const std::string_view qualified(buf_.data() + attribute.nameStart, attribute.nameEnd - attribute.nameStart);
+        attribute.declaration = qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:";
+        declarations = declarations || attribute.declaration;
         raw_.push_back(attribute);
     }
 
@@ -232,8 +247,10 @@ XmlStream::Step XmlStream::startTag()
         needOffice(QStringLiteral("elements nested more than %1 deep").arg(kMaxDepth));
     Open frame{0, bindings_.size()};
     for (const RawAttribute& a : raw_) {
+        if (!declarations)
+            break;
         const std::string_view qualified(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
-        if (qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:") {
+        if (a.declaration) {
             const std::string_view prefix = qualified.size() > 5 ? qualified.substr(6) : std::string_view();
             const std::string_view uri = view(a.value);
             if (uri.empty() && !prefix.empty())
@@ -260,9 +277,9 @@ XmlStream::Step XmlStream::startTag()
     };
     attributes_.clear();
     for (const RawAttribute& a : raw_) {
-        const std::string_view qualified(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
-        if (qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:")
+        if (a.declaration)
             continue;
+        const std::string_view qualified(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
         Attribute attribute;
         attribute.qualified = qualified;
         attribute.ns = split(a.nameStart, a.nameEnd, false, attribute.name);

@@ -118,6 +118,7 @@ private:
         size_t nameStart = 0;
         size_t nameEnd = 0;
         Run value;
+        bool declaration = false; // xmlns or xmlns:prefix
     };
     Step step();
     Step startTag();
