@@ -285,9 +285,12 @@ private:
         if (!textual)
             number = cellValue(in, type, typeName);
         const XmlValue styleName = in.attribute(Ns::Table, "style-name");
+        const bool ownStyle = !styleName.isEmpty();
+        const bool hasFormula = !formula.isNull();
         const DataStyle* dataStyle = nullptr;
-        if (!styleName.isEmpty())
+        if (ownStyle)
             dataStyle = &dataStyleOf(styleName.bytes(), {});
+        // The attributes' bytes go as the children are read: only what was taken from them stays.
         ParagraphText text;
         while (in.nextChild()) {
             if (in.is(Ns::Text, "p") && (hasStringValue || !textual))
@@ -309,7 +312,7 @@ private:
         // A formula's result in the general format takes a format the office infers from the
         // formula (a comparison shows TRUE, a sum of prices a price).
         const bool general = dataStyle->general;
-        if (!formula.isNull() && general)
+        if (hasFormula && general)
             needOffice(QStringLiteral("a formula's number in the general format"));
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
@@ -319,42 +322,52 @@ private:
             // The office gives such a value its type's format when the cell has a style of its
             // own, its row's or its column's; a boolean also when the table describes its columns
             // at all (even without styles, even past them). Otherwise it is a plain number.
-            const bool styled = !styleName.isEmpty() || !rowStyle.isEmpty() || !columnStyle(column).isEmpty();
+            const bool styled = ownStyle || !rowStyle.isEmpty() || !columnStyle(column).isEmpty();
             if (type == ValueType::Boolean && (styled || !columns_.empty()))
                 return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             if (!styled)
                 return styles_.data().number(nullptr, number);
-            const DataStyles::Style::Family families[] = {DataStyles::Style::Percentage, DataStyles::Style::Date,
-                                                          DataStyles::Style::Time};
-            const ValueType types[] = {ValueType::Percentage, ValueType::Date, ValueType::Time};
-            for (size_t i = 0; i < std::size(types); ++i)
-                if (type == types[i])
-                    return styles_.data().number(&DataStyles::typeDefault(families[i]), number);
-            needOffice(QStringLiteral("a %1 value in the general format").arg(typeName.toString()));
+            switch (type) {
+            case ValueType::Percentage:
+                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Percentage), number);
+            case ValueType::Date:
+                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Date), number);
+            case ValueType::Time:
+                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Time), number);
+            default:
+                needOffice(QStringLiteral("a %1 value in the general format").arg(typeText(type)));
+            }
         }
         // Booleans show through number styles too; dates only through styles of their own kind.
         const DataStyles::Style::Family family = dataStyle->family;
         if ((type == ValueType::Boolean && family != DataStyles::Style::Boolean && family != DataStyles::Style::Number) ||
             ((type == ValueType::Date || type == ValueType::Time) && family != DataStyles::Style::Date &&
              family != DataStyles::Style::Time))
-            needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeName.toString()));
+            needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(type)));
         return styles_.data().number(dataStyle->style, number);
     }
 
     enum class ValueType { None, String, Float, Percentage, Currency, Date, Time, Boolean, Other };
+    static constexpr std::pair<std::string_view, ValueType> kValueTypes[] = {
+        {"string", ValueType::String},     {"float", ValueType::Float}, {"percentage", ValueType::Percentage},
+        {"currency", ValueType::Currency}, {"date", ValueType::Date},   {"time", ValueType::Time},
+        {"boolean", ValueType::Boolean},
+    };
     static ValueType valueType(const XmlValue& name)
     {
-        static const std::pair<std::string_view, ValueType> types[] = {
-            {"string", ValueType::String},   {"float", ValueType::Float}, {"percentage", ValueType::Percentage},
-            {"currency", ValueType::Currency}, {"date", ValueType::Date}, {"time", ValueType::Time},
-            {"boolean", ValueType::Boolean},
-        };
         if (name.isEmpty())
             return ValueType::None;
-        for (const auto& [text, type] : types)
+        for (const auto& [text, type] : kValueTypes)
             if (name == text)
                 return type;
         return ValueType::Other;
+    }
+    static QLatin1String typeText(ValueType type)
+    {
+        for (const auto& [text, known] : kValueTypes)
+            if (known == type)
+                return QLatin1String(text.data(), qsizetype(text.size()));
+        return QLatin1String("unknown");
     }
 
     // The data style of a cell's own style or, when it names none, of its row's or column's.

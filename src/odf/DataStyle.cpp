@@ -500,6 +500,20 @@ QString DataStyles::text(const Style* found, const QString& text)
     return out;
 }
 
+namespace {
+// The digits with every decimal they have, a sign before them when asked.
+QString plainDecimal(const Digits& digits, bool negative)
+{
+    const std::string integer = digits.integerPart();
+    const std::string fraction = digits.fractionPart(std::max(0, int(digits.digits.size()) - digits.point));
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += integer.empty() ? QStringLiteral("0") : QString::fromLatin1(integer);
+    if (!fraction.empty())
+        out += QLatin1Char('.') + QString::fromLatin1(fraction);
+    return out;
+}
+} // namespace
+
 QString generalNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -514,13 +528,7 @@ QString generalNumber(double value, int decimals)
         const Digits digits = Digits::rounded(magnitude, decimals);
         if (digits.zero())
             return QStringLiteral("0");
-        const std::string integer = digits.integerPart();
-        const std::string fraction = digits.fractionPart(std::max(0, int(digits.digits.size()) - digits.point));
-        QString out = value < 0 ? QStringLiteral("-") : QString();
-        out += integer.empty() ? QStringLiteral("0") : QString::fromLatin1(integer);
-        if (!fraction.empty())
-            out += QLatin1Char('.') + QString::fromLatin1(fraction);
-        return out;
+        return plainDecimal(digits, value < 0);
     }
     // Whole numbers up to 10^15 are shown with all their digits.
     if (magnitude <= 1e15 && value == std::floor(value))
@@ -530,13 +538,7 @@ QString generalNumber(double value, int decimals)
     Digits digits = Digits::general(magnitude);
     if (digits.point > 15) // rounded up past the fixed form's last digit
         needOffice(QStringLiteral("a number the office shows in scientific notation"));
-    const std::string integer = digits.integerPart();
-    const std::string fraction = digits.fractionPart(std::max(0, int(digits.digits.size()) - digits.point));
-    QString out = value < 0 ? QStringLiteral("-") : QString();
-    out += integer.empty() ? QStringLiteral("0") : QString::fromLatin1(integer);
-    if (!fraction.empty())
-        out += QLatin1Char('.') + QString::fromLatin1(fraction);
-    return out;
+    return plainDecimal(digits, value < 0);
 }
 
 double dateSerial(QStringView iso)

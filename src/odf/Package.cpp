@@ -6,7 +6,8 @@
 
 #include <QFile>
 #include <QSet>
-#include <QXmlStreamReader>
+
+#include <utility>
 
 namespace odf {
 
@@ -16,19 +17,24 @@ namespace {
 // makes the office ask for a repair, so such a file is left to it.
 void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
 {
-    const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
-    QXmlStreamReader xml(manifest);
     QSet<QByteArray> listed;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.namespaceUri() != kManifest)
-            continue;
-        if (xml.name() == QLatin1String("encryption-data"))
-            throw ReadError("is password-protected");
-        if (xml.name() == QLatin1String("file-entry"))
-            listed.insert(xml.attributes().value(kManifest, QStringLiteral("full-path")).toUtf8());
-    }
-    if (xml.hasError())
+    bool encrypted = false;
+    XmlStream xml([given = false, &manifest]() mutable { return std::exchange(given, true) ? QByteArray() : manifest; });
+    try {
+        for (XmlStream::Token token; !encrypted && (token = xml.next()) != XmlStream::EndDocument;) {
+            if (token != XmlStream::StartElement || xml.ns() != Ns::Manifest)
+                continue;
+            encrypted = xml.name() == "encryption-data";
+            if (xml.name() == "file-entry") {
+                const std::string_view path = xml.attribute(Ns::Manifest, "full-path").bytes();
+                listed.insert(QByteArray(path.data(), qsizetype(path.size())));
+            }
+        }
+    } catch (const ReadError&) {
         needOffice(QStringLiteral("a damaged manifest"));
+    }
+    if (encrypted)
+        throw ReadError("is password-protected");
     for (const QByteArray& path : listed)
         if (!path.endsWith('/') && !zip.find(path))
             needOffice(QStringLiteral("a package the office would want to repair"));

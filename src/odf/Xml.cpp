@@ -179,6 +179,13 @@ Ns XmlStream::resolve(std::string_view prefix, bool element, size_t at) const
     fail(at, "Namespace prefix not declared.");
 }
 
+bool XmlStream::spaces(size_t& at) const
+{
+    while (at < buf_.size() && (kClass[static_cast<unsigned char>(buf_[at])] & kSpace))
+        ++at;
+    return at < buf_.size();
+}
+
 XmlStream::Step XmlStream::startTag()
 {
     if (rootSeen_ && open_.empty())
@@ -195,9 +202,7 @@ XmlStream::Step XmlStream::startTag()
     bool empty = false;
     for (;;) {
         const size_t before = at;
-        while (at < n && (kClass[b[at]] & kSpace))
-            ++at;
-        if (at >= n)
+        if (!spaces(at))
             return Incomplete;
         if (b[at] == '>') {
             ++at;
@@ -219,16 +224,12 @@ XmlStream::Step XmlStream::startTag()
         if (!name(at))
             return Incomplete;
         attribute.nameEnd = at;
-        while (at < n && (kClass[b[at]] & kSpace))
-            ++at;
-        if (at >= n)
+        if (!spaces(at))
             return Incomplete;
         if (b[at] != '=')
             fail(at, "Expected '=' after an attribute's name.");
         ++at;
-        while (at < n && (kClass[b[at]] & kSpace))
-            ++at;
-        if (at >= n)
+        if (!spaces(at))
             return Incomplete;
         if (b[at] != '"' && b[at] != '\'')
             fail(at, "Expected a quoted attribute value.");
@@ -319,18 +320,14 @@ void XmlStream::close()
 
 XmlStream::Step XmlStream::endTag()
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
-    const size_t n = buf_.size();
     size_t at = pos_ + 2;
     const size_t nameStart = at;
     if (!name(at))
         return Incomplete;
     const size_t nameEnd = at;
-    while (at < n && (kClass[b[at]] & kSpace))
-        ++at;
-    if (at >= n)
+    if (!spaces(at))
         return Incomplete;
-    if (b[at] != '>')
+    if (buf_[at] != '>')
         fail(at, "Expected '>'.");
     const std::string_view qualified(buf_.data() + nameStart, nameEnd - nameStart);
     const size_t openStart = open_.size() > 1 ? open_[open_.size() - 2].nameEnd : 0;

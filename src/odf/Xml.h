@@ -127,6 +127,8 @@ private:
     Step markup(); // comments, processing instructions, CDATA, the document type
     bool fill();
     bool name(size_t& at);
+    // Moves past white space; false when the buffer ends first.
+    bool spaces(size_t& at) const;
     bool decode(size_t& at, char end, Run& run);
     std::string_view view(const Run& run) const;
     Ns resolve(std::string_view prefix, bool element, size_t at) const;
