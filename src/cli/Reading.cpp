@@ -272,6 +272,7 @@ void ParallelReader::work(const ModeCall& call, const office::Bounds& bounds)
     office::LibreOfficeSuite office;
     office.setBounds(bounds);
     odf::EngineSuite suite(office, engine_);
+    suite.setBounds(bounds);
     for (;;) {
         const qsizetype i = take();
         if (i < 0)

@@ -280,6 +280,7 @@ int main(int argc, char** argv)
     office::LibreOfficeSuite office; // the one office of a run with one job
     office.setBounds(bounds);
     odf::EngineSuite suite(office, engine);
+    suite.setBounds(bounds);
     std::unique_ptr<cli::ParallelReader> parallel;
     if (jobs > 1)
         parallel = std::make_unique<cli::ParallelReader>(positional, call, bounds, jobs, format,

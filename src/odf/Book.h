@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct Limits {
     qint64 keepBytes = 20LL << 20;
     // Whether the office shows numbers as in en-US, the only locale the reader knows.
     bool enUsNumbers = officeLocaleIsEnUs();
+    // The time and memory one file may take, as for the office; a file past either fails.
+    std::chrono::milliseconds time{60000};
+    qint64 memoryBytes = 6LL << 30;
 };
 
 // Reads an OpenDocument spreadsheet (.ods, .ots, or the flat .fods) without the office. Throws

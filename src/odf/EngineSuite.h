@@ -2,6 +2,7 @@
 
 #include "Book.h"
 #include "office/Office.h"
+#include "office/OfficeProcess.h"
 
 namespace odf {
 
@@ -19,6 +20,12 @@ class EngineSuite : public office::Suite {
 public:
     EngineSuite(office::Suite& office, Engine engine, Limits limits = {});
     void setEngine(Engine engine) { engine_ = engine; }
+    // The bounds of one file hold for the built-in reader as they do for the office.
+    void setBounds(const office::Bounds& bounds)
+    {
+        limits_.time = bounds.time;
+        limits_.memoryBytes = bounds.memoryBytes;
+    }
     Engine engine() const { return engine_; }
 
     bool isReachable() override;
