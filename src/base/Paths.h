@@ -54,7 +54,8 @@ struct PathFacts {
     qint64 size = 0;
 };
 PathFacts pathFacts(const QString& path);
-// Opens a file for reading by a name that may hold raw bytes.
+// Opens a regular file for reading by a name that may hold raw bytes; false for anything else
+// (a folder, a FIFO, a device), without waiting on it.
 bool openForReading(QFile& file, const QString& path);
 
 } // namespace base

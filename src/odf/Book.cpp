@@ -12,24 +12,30 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <set>
 
 namespace odf {
 
 namespace {
 
-// Cell styles and the data styles they name.
+// Cell styles and the data styles they name, found where the office finds them.
 class Styles {
 public:
-    void readStyles(XmlStream& in, bool automatic)
+    using Where = DataStyles::Where;
+
+    void readStyles(XmlStream& in, Where where)
     {
         while (in.nextChild()) {
-            const QString name = in.attribute(Ns::Style, "name").toString();
             if (in.is(Ns::Style, "style")) {
                 if (in.attribute(Ns::Style, "family") == "table-cell") {
-                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(),
-                              in.attribute(Ns::Style, "data-style-name").toString(),
-                              !in.attribute(Ns::Style, "data-style-name").isNull()};
-                    (automatic ? automatic_ : common_).insert(name, cell);
+                    // An empty data style name names none: the parent's holds.
+                    const XmlValue data = in.attribute(Ns::Style, "data-style-name");
+                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(), where};
+                    auto& cells = where == Where::Content ? automatic_ : common_;
+                    const QString name = in.attribute(Ns::Style, "name").toString();
+                    if (!cells.contains(name)) // the office keeps the first of a name
+                        cells.insert(name, cell);
                 }
                 in.skip();
             } else if (in.is(Ns::Style, "default-style")) {
@@ -40,7 +46,7 @@ public:
                     in.skip();
                 }
             } else if (in.ns() == Ns::Number && in.name().ends_with("-style")) {
-                data_.read(in);
+                data_.read(in, where);
             } else {
                 in.skip();
             }
@@ -62,9 +68,9 @@ public:
         }
     }
 
-    // The data style that a cell of this style (or of none) is shown with; empty for the
-    // office's general format.
-    QString dataStyle(const QString& cellStyle) const
+    // The data style that a cell of this style (or of none) is shown with; null for the office's
+    // general format.
+    const DataStyles::Style* dataStyle(const QString& cellStyle) const
     {
         auto find = [](const QHash<QString, Cell>& styles, const QString& name) -> const Cell* {
             const auto it = styles.constFind(name);
@@ -73,14 +79,21 @@ public:
         const Cell* cell = find(automatic_, cellStyle);
         if (!cell)
             cell = find(common_, cellStyle);
-        for (int depth = 0; cell && depth < 32; ++depth) {
+        // Parents are common styles; a chain longer than there are of them goes round.
+        for (qsizetype depth = 0; cell; ++depth) {
+            if (depth > common_.size())
+                needOffice(QStringLiteral("cell styles that are their own parents"));
             if (cell->hasData)
-                return cell->data;
+                return data_.lookup(cell->data, cell->where);
+            if (cell->parent.isEmpty())
+                break;
             cell = find(common_, cell->parent);
+            if (!cell)
+                needOffice(QStringLiteral("a cell style whose parent is not there"));
         }
         if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)
-            return it->data;
-        return defaultData_;
+            return data_.lookup(it->data, Where::Common);
+        return data_.lookup(defaultData_, Where::Common);
     }
     const DataStyles& data() const { return data_; }
     bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
@@ -90,6 +103,7 @@ private:
         QString parent;
         QString data;
         bool hasData = false;
+        Where where = Where::Content;
     };
 
     QHash<QString, Cell> automatic_;
@@ -104,6 +118,7 @@ struct StopVisit {};
 class BookReader {
 public:
     explicit BookReader(const Limits& limits) : limits_(limits) {}
+    std::chrono::steady_clock::time_point deadline() const { return start_ + limits_.time; }
     // Instead of keeping texts, gives those of one sheet to the visitor, which may stop the reading.
     void visitOnly(int sheet, std::function<bool(const office::CellText&)> visit)
     {
@@ -118,13 +133,13 @@ public:
             if (token != XmlStream::StartElement)
                 continue;
             if (in.is(Ns::Office, "styles")) {
-                styles_.readStyles(in, false);
+                styles_.readStyles(in, DataStyles::Where::Common);
                 cellKnown_ = inheritedKnown_ = false;
             } else if (in.is(Ns::Office, "automatic-styles")) {
                 if (stylesPart)
                     in.skip(); // the page styles of headers and footers
                 else
-                    styles_.readStyles(in, true);
+                    styles_.readStyles(in, DataStyles::Where::Content);
                 cellKnown_ = inheritedKnown_ = false;
             } else if (in.is(Ns::Table, "table")) {
                 readTable(in);
@@ -175,10 +190,22 @@ private:
 
     void readTable(XmlStream& in)
     {
-        book_.sheets.push_back({in.attribute(Ns::Table, "name").toString(), {}});
+        if (book_.sheets.size() >= kMaxSheets)
+            needOffice(QStringLiteral("more sheets than the office keeps"));
+        const QString name = in.attribute(Ns::Table, "name").toString();
+        // The office renames a sheet whose name it does not take, or takes already in any case.
+        static const QRegularExpression invalid(QStringLiteral("[\\[\\]*?:/\\\\]|^'|'$"));
+        if (name.isEmpty() || name.contains(invalid))
+            needOffice(QStringLiteral("a sheet name the office does not take"));
+        if (!sheetNames_.insert(name.toCaseFolded()).second)
+            needOffice(QStringLiteral("two sheets of one name"));
+        book_.sheets.push_back({name, {}});
+        sheetBytes_ = 0;
         columns_.clear();
         row_ = 0;
         readRowsAndColumns(in);
+        if (visit_ && int(book_.sheets.size()) - 1 == visitSheet_)
+            throw StopVisit{}; // the rest of the file is no part of this sheet
     }
 
     // The table's rows and columns, and those of its groups, which hold them like the table itself.
@@ -212,6 +239,8 @@ private:
         qint64 n = 0;
         if (!value.toInteger(n) || n < 1)
             throw ReadError(QStringLiteral("has a damaged repeat count \"%1\"").arg(value.toString()).toStdString());
+        if (n > std::numeric_limits<qint32>::max())
+            needOffice(QStringLiteral("a repeat count larger than the office reads"));
         return n;
     }
 
@@ -229,6 +258,7 @@ private:
         const QString rowStyle = in.attribute(Ns::Table, "default-cell-style-name").toString();
         std::vector<office::CellText>& cells = rowCells_; // this row's texts
         cells.clear();
+        rowBytes_ = 0;
         qint64 column = 0;
         while (in.nextChild()) {
             // A merged cell's hidden part keeps its content, and the office shows it.
@@ -240,6 +270,7 @@ private:
             const std::optional<QString> text = readCell(in, rowStyle, column);
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
+                holdInRow(*text);
                 if (row_ + rows > kMaxRows || column + repeat > kMaxColumns)
                     needOffice(QStringLiteral("text past the office's last row or column"));
                 for (qint64 c = column; c < column + repeat; ++c)
@@ -284,6 +315,7 @@ private:
         double number = 0;
         if (!textual)
             number = cellValue(in, type, typeName);
+        const QString currency = type == ValueType::Currency ? in.attribute(Ns::Office, "currency").toString() : QString();
         const XmlValue styleName = in.attribute(Ns::Table, "style-name");
         const bool ownStyle = !styleName.isEmpty();
         const bool hasFormula = !formula.isNull();
@@ -291,7 +323,7 @@ private:
         if (ownStyle)
             dataStyle = &dataStyleOf(styleName.bytes(), {});
         // The attributes' bytes go as the children are read: only what was taken from them stays.
-        ParagraphText text;
+        ParagraphText text(limits_.memoryBytes / 16);
         while (in.nextChild()) {
             if (in.is(Ns::Text, "p") && (hasStringValue || !textual))
                 in.skip(); // the value is shown, not these paragraphs
@@ -338,12 +370,15 @@ private:
                 needOffice(QStringLiteral("a %1 value in the general format").arg(typeText(type)));
             }
         }
-        // Booleans show through number styles too; dates only through styles of their own kind.
+        // A value of another type than its data style's is shown in a format the office chooses
+        // for it; only booleans are proved to show through number styles as well.
         const DataStyles::Style::Family family = dataStyle->family;
-        if ((type == ValueType::Boolean && family != DataStyles::Style::Boolean && family != DataStyles::Style::Number) ||
-            ((type == ValueType::Date || type == ValueType::Time) && family != DataStyles::Style::Date &&
-             family != DataStyles::Style::Time))
+        if (!fitsFamily(type, family))
             needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(type)));
+        // A currency cell names its currency; the office shows one other than its style's in
+        // that currency's own format.
+        if (type == ValueType::Currency && !currency.isEmpty() && !showsCurrency(*dataStyle->style, currency.trimmed()))
+            needOffice(QStringLiteral("a currency other than its style's"));
         return styles_.data().number(dataStyle->style, number);
     }
 
@@ -370,6 +405,45 @@ private:
         return QLatin1String("unknown");
     }
 
+    static bool fitsFamily(ValueType type, DataStyles::Style::Family family)
+    {
+        using Family = DataStyles::Style::Family;
+        switch (type) {
+        case ValueType::Float:
+            return true;
+        case ValueType::Percentage:
+            return family == Family::Percentage;
+        case ValueType::Currency:
+            return family == Family::Currency;
+        case ValueType::Date:
+        case ValueType::Time:
+            return family == Family::Date || family == Family::Time;
+        case ValueType::Boolean:
+            return family == Family::Boolean || family == Family::Number;
+        default:
+            return false;
+        }
+    }
+
+    // Whether a currency style's symbol is that of the currency code: the code itself, or the
+    // one sign that stands for it alone. The office asks the format's first section, which is
+    // the first style a style maps to.
+    bool showsCurrency(const DataStyles::Style& style, const QString& code) const
+    {
+        static const QHash<QString, QString> signs = {
+            {QStringLiteral("USD"), QStringLiteral("$")}, {QStringLiteral("EUR"), QStringLiteral("\u20AC")},
+            {QStringLiteral("GBP"), QStringLiteral("\u00A3")}, {QStringLiteral("JPY"), QStringLiteral("\u00A5")}};
+        const DataStyles::Style* first = &style;
+        if (!style.maps.empty())
+            first = styles_.data().lookup(style.maps.front().style, style.where);
+        if (!first)
+            return false;
+        for (const DataStyles::Part& part : first->parts)
+            if (part.kind == DataStyles::Part::Currency)
+                return part.text.trimmed() == code || signs.value(code) == part.text.trimmed();
+        return false;
+    }
+
     // The data style of a cell's own style or, when it names none, of its row's or column's.
     // Cells of one style follow each other, so the last answer is kept.
     struct DataStyle {
@@ -383,7 +457,7 @@ private:
             // The office leaves a cell of a style it does not know without one.
             if (!style.isEmpty() && !styles_.has(style))
                 needOffice(QStringLiteral("a cell style that is not there"));
-            to.style = styles_.data().lookup(styles_.dataStyle(style));
+            to.style = styles_.dataStyle(style);
             to.general = DataStyles::isGeneral(to.style);
             to.family = DataStyles::family(to.style);
         };
@@ -456,7 +530,8 @@ private:
             throw ReadError(QStringLiteral("claims %1 texts through repeated rows and cells, more than the bound of %2")
                                 .arg(std::max(texts, claimed_))
                                 .arg(limits_.maxTexts)
-                                .toStdString());
+                                .toStdString(),
+                            ReadError::Kind::Refused);
     }
 
     void keep(office::CellText cell)
@@ -466,21 +541,34 @@ private:
                 throw StopVisit{};
             return;
         }
-        if (book_.streamed)
+        BookSheet& sheet = book_.sheets.back();
+        if (sheet.streamed)
             return;
         // The cell, its text and the allocator's share of it.
-        bytes_ += 2 * cell.text.size() + qint64(sizeof cell) + 32;
+        const qint64 bytes = 2 * cell.text.size() + qint64(sizeof cell) + 32;
+        bytes_ += bytes;
+        sheetBytes_ += bytes;
         if (bytes_ <= limits_.keepBytes) {
-            book_.sheets.back().cells.push_back(std::move(cell));
+            sheet.cells.push_back(std::move(cell));
             return;
         }
-        // Too much to keep: the texts are read again, a sheet at a time, when they are visited.
-        book_.streamed = true;
-        for (BookSheet& sheet : book_.sheets)
-            std::vector<office::CellText>().swap(sheet.cells);
+        // Too much to keep: this sheet's texts are read again when it is visited, and the
+        // sheets after it are kept while they fit.
+        bytes_ -= sheetBytes_;
+        sheet.streamed = book_.streamed = true;
+        std::vector<office::CellText>().swap(sheet.cells);
+    }
+
+    // A row holds its texts until it is known how often it repeats.
+    void holdInRow(const QString& text)
+    {
+        rowBytes_ += 2 * text.size();
+        if (rowBytes_ > limits_.memoryBytes / 4)
+            throw ReadError("has a row whose texts would need more memory than its bound", ReadError::Kind::Memory);
     }
 
     Limits limits_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     Book book_;
     Styles styles_;
     std::vector<ColumnStyles> columns_;
@@ -493,7 +581,10 @@ private:
     DataStyle lastInheritedData_;
     bool inheritedKnown_ = false;
     qint64 claimed_ = 0;
-    qint64 bytes_ = 0;
+    qint64 bytes_ = 0;      // of the texts kept, all sheets together
+    qint64 sheetBytes_ = 0; // of the texts kept of the current sheet
+    qint64 rowBytes_ = 0;   // of the current row's texts
+    std::set<QString> sheetNames_;
     int visitSheet_ = -1;
     std::function<bool(const office::CellText&)> visit_;
 };
@@ -515,7 +606,7 @@ Book readBook(const QString& path, const Limits& limits)
 {
     BookReader reader(limits);
     try {
-        readSpreadsheetParts(path, [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
+        readSpreadsheetParts(path, reader.deadline(), [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
         return reader.take();
     } catch (const NeedsOffice& needs) {
         Book book;
@@ -530,7 +621,7 @@ void visitSheet(const QString& path, int sheet, const std::function<bool(const o
     BookReader reader(limits);
     reader.visitOnly(sheet, visit);
     try {
-        readSpreadsheetParts(path, [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
+        readSpreadsheetParts(path, reader.deadline(), [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
     } catch (const StopVisit&) {
     } catch (const NeedsOffice& needs) {
         throw ReadError(QStringLiteral("changed since it was read: it now needs the office for %1").arg(needs.reason).toStdString());

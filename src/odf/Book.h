@@ -15,13 +15,14 @@ namespace odf {
 struct BookSheet {
     QString name;
     std::vector<office::CellText> cells; // the cells with text, row by row, left to right
+    // The sheet's texts were more than the reader keeps: it holds none, and visitSheet() reads
+    // them again.
+    bool streamed = false;
 };
 
 struct Book {
     std::vector<BookSheet> sheets;
-    // The texts were more than the reader keeps: the sheets hold none, and visitSheet() reads
-    // them again, one sheet at a time.
-    bool streamed = false;
+    bool streamed = false; // some sheet is
     // Why the office must read the file (a formula, a data style, ...); empty when the texts
     // above are exactly what the office shows.
     QString needsOffice;
@@ -34,7 +35,7 @@ bool officeLocaleIsEnUs();
 struct Limits {
     // Texts a file may claim through repeated rows and cells; a file that claims more is refused.
     qint64 maxTexts = 20'000'000;
-    // Memory for the texts kept of one file; past it they are read again when visited.
+    // Memory for the texts kept of one file; the sheets past it are read again when visited.
     qint64 keepBytes = 20LL << 20;
     // Whether the office shows numbers as in en-US, the only locale the reader knows.
     bool enUsNumbers = officeLocaleIsEnUs();

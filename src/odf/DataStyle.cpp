@@ -318,24 +318,35 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
 
 } // namespace
 
-const DataStyles::Style* DataStyles::lookup(const QString& name) const
+const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) const
 {
     if (name.isEmpty())
         return nullptr;
-    const auto it = styles_.constFind(name);
-    if (it != styles_.constEnd())
+    const QHash<QString, Style>& content = styles_[int(Where::Content)];
+    const QHash<QString, Style>& common = styles_[int(Where::Common)];
+    if (from == Where::Content)
+        if (const auto it = content.constFind(name); it != content.constEnd())
+            return &*it;
+    if (const auto it = common.constFind(name); it != common.constEnd())
         return &*it;
     static const Style missing = [] {
         Style style;
         style.refuse(QStringLiteral("a cell style naming a data style that is not there"));
         return style;
     }();
-    return &missing;
+    // The office does not look into content.xml for a common style's data style; what it shows
+    // then is left to it.
+    static const Style elsewhere = [] {
+        Style style;
+        style.refuse(QStringLiteral("a common cell style naming a data style of content.xml"));
+        return style;
+    }();
+    return content.contains(name) ? &elsewhere : &missing;
 }
 
-const DataStyles::Style& DataStyles::find(const QString& name) const
+const DataStyles::Style& DataStyles::find(const QString& name, Where from) const
 {
-    return checked(lookup(name));
+    return checked(lookup(name, from));
 }
 
 const DataStyles::Style& DataStyles::checked(const Style* style)
@@ -371,7 +382,7 @@ QString DataStyles::number(const Style* found, double value) const
                              : map.condition == QLatin1String(">0") ? value > 0
                                                                     : value < 0;
         if (applies) {
-            const Style& mapped = find(map.style);
+            const Style& mapped = find(map.style, style.where);
             if (!mapped.maps.empty())
                 needOffice(QStringLiteral("a data style mapping to conditions of its own"));
             return section(mapped, std::fabs(value), false);
@@ -551,6 +562,13 @@ double dateSerial(QStringView iso)
     const int year = m.capturedView(1).toInt(), month = m.capturedView(2).toInt(), day = m.capturedView(3).toInt();
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1583)
         needOffice(QStringLiteral("a date before 1583 or out of range"));
+    // The office reads a date that does not exist (February 31st, 25 o'clock) its own way.
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        needOffice(QStringLiteral("a date that does not exist"));
+    if (m.hasCaptured(4) && (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
+        needOffice(QStringLiteral("a time of day that does not exist"));
     double serial = double(daysFromCivil(year, month, day) - kSerialEpoch);
     if (m.hasCaptured(4)) {
         const double seconds = m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 +
@@ -564,7 +582,7 @@ double durationDays(QStringView iso)
 {
     static const QRegularExpression form(QStringLiteral("^(-?)PT(\\d{1,9})H(\\d{1,2})M(\\d{1,2}(?:\\.\\d+)?)S$"));
     const QRegularExpressionMatch m = form.match(iso.toString());
-    if (!m.hasMatch())
+    if (!m.hasMatch() || m.capturedView(3).toInt() > 59 || m.capturedView(4).toDouble() >= 60)
         needOffice(QStringLiteral("a time of an unusual form"));
     const double seconds = m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 +
                            m.capturedView(4).toDouble();

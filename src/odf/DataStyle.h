@@ -15,8 +15,14 @@ class XmlStream;
 // when a cell asks for it: a file is never shown with a guess.
 class DataStyles {
 public:
-    // Reads the data style element just started, to its end.
-    void read(XmlStream& in);
+    // Where a style was written: content.xml's automatic styles, or the document's common
+    // styles in styles.xml. The office resolves names from the former in both, from the latter
+    // only among the common ones.
+    enum class Where { Content, Common };
+
+    // Reads the data style element just started, to its end. A name given twice in one place
+    // keeps its first style, as the office does.
+    void read(XmlStream& in, Where where);
 
     struct Part {
         enum Kind { Literal, Currency, Number, TextContent, Boolean, Day, Month, Year, DayOfWeek, Hours, Minutes, Seconds, AmPm };
@@ -40,6 +46,7 @@ public:
         QString unsupported; // why the office must show values of this style
         bool duration = false; // hours past 24 are shown, not wrapped
         bool automaticOrder = false; // the parts of a date come in the locale's order
+        Where where = Where::Content;
 
         // Marks the style as one the office must show, keeping the first reason found.
         void refuse(const QString& why)
@@ -49,10 +56,10 @@ public:
         }
     };
 
-    // The named data style, found once for the cells that use it: null for no name (the general
-    // format); a style the office must show when the document lacks it. Valid until read() is
-    // called again.
-    const Style* lookup(const QString& name) const;
+    // The named data style as a cell style written in that place finds it, looked up once for
+    // the cells that use it: null for no name (the general format); a style the office must
+    // show when the document lacks it. Valid until read() is called again.
+    const Style* lookup(const QString& name, Where from) const;
     // The text of a value shown with a looked-up data style.
     QString number(const Style* style, double value) const;
     // The family of a looked-up data style; Number for none.
@@ -68,10 +75,10 @@ public:
     void setGeneralDecimals(int decimals) { generalDecimals_ = decimals; }
 
 private:
-    const Style& find(const QString& name) const;
+    const Style& find(const QString& name, Where from) const;
     static const Style& checked(const Style* style);
     QString section(const Style& style, double value, bool signShown) const;
-    QHash<QString, Style> styles_;
+    QHash<QString, Style> styles_[2]; // by Where
     int generalDecimals_ = -1;
 };
 

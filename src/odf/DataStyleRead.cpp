@@ -61,6 +61,9 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         const XmlValue minDecimals = numberAttribute(in, "min-decimal-places");
         if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
             style.refuse(QStringLiteral("a damaged count of decimal places"));
+        // The office then shows more decimals than the style's own count.
+        if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
+            style.refuse(QStringLiteral("more decimal places kept than shown"));
         part.grouping = in.attribute(Ns::Number, "grouping") == "true";
         for (const XmlStream::Attribute& a : in.attributes())
             if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
@@ -185,7 +188,7 @@ void checkDateParts(DataStyles::Style& style)
 
 } // namespace
 
-void DataStyles::read(XmlStream& in)
+void DataStyles::read(XmlStream& in, Where where)
 {
     static const QHash<QString, Style::Family> families = {
         {QStringLiteral("number-style"), Style::Number},   {QStringLiteral("percentage-style"), Style::Percentage},
@@ -195,6 +198,7 @@ void DataStyles::read(XmlStream& in)
     };
     const QString name = in.attribute(Ns::Style, "name").toString();
     Style style;
+    style.where = where;
     const QString element = QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
     const auto family = families.constFind(element);
     if (family == families.constEnd())
@@ -241,7 +245,8 @@ void DataStyles::read(XmlStream& in)
     const QString pattern = conditions.join(QLatin1Char(';'));
     if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
         style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
-    styles_.insert(name, std::move(style));
+    if (!styles_[int(where)].contains(name))
+        styles_[int(where)].insert(name, std::move(style));
 }
 
 } // namespace odf

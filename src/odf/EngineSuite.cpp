@@ -59,27 +59,46 @@ bool singleCell(const QString& address, int& column, int& row)
     return column < 1024 && row < 1048576;
 }
 
-// What a built-in document's sheets share: the file, and whether its texts are kept or read again.
+// Why the built-in reader failed on a file, in the words the office's bounds use.
+office::OfficeError readFailure(const QString& path, const ReadError& e, const Limits& limits)
+{
+    std::string why = e.what();
+    if (e.kind() == ReadError::Kind::Time)
+        why = "took longer than " + office::durationText(limits.time).toStdString();
+    else if (e.kind() == ReadError::Kind::Memory)
+        why += " (" + office::sizeText(limits.memoryBytes).toStdString() + ")";
+    return office::OfficeError(base::messageBytes(path) + " " + why + ".");
+}
+
+// What a built-in document's sheets share: the file, and the time its reading has taken so far,
+// which counts against its bound however often its sheets are read again.
 struct Source {
     QString path;
     Limits limits;
-    bool streamed = false;
+    std::chrono::milliseconds used{0};
     bool closed = false;
 
     // The texts of a sheet read again from the file, until the visitor returns false.
-    void visit(int sheet, const std::function<bool(const office::CellText&)>& visitor) const
+    void visit(int sheet, const std::function<bool(const office::CellText&)>& visitor)
     {
+        Limits left = limits;
+        left.time = limits.time - used;
+        const auto start = std::chrono::steady_clock::now();
         try {
-            visitSheet(path, sheet, visitor, limits);
+            if (left.time.count() <= 0)
+                throw ReadError("took too long", ReadError::Kind::Time);
+            visitSheet(path, sheet, visitor, left);
         } catch (const ReadError& e) {
-            throw office::OfficeError(base::messageBytes(path) + " " + e.what() + ".");
+            used += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            throw readFailure(path, e, limits);
         }
+        used += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
 };
 
 class BuiltinSheet : public office::Sheet {
 public:
-    BuiltinSheet(const BookSheet& sheet, int index, Fallback& fallback, const Source& source)
+    BuiltinSheet(const BookSheet& sheet, int index, Fallback& fallback, Source& source)
         : sheet_(sheet), index_(index), fallback_(fallback), source_(source)
     {
     }
@@ -91,7 +110,7 @@ public:
     QString cellText(int column, int row) override
     {
         check();
-        if (source_.streamed) {
+        if (sheet_.streamed) {
             QString text;
             source_.visit(index_, [&](const office::CellText& cell) {
                 if (cell.row == row && cell.column == column)
@@ -129,7 +148,7 @@ public:
     void visitTexts(const std::function<void(const office::CellText&)>& visit) override
     {
         check();
-        if (source_.streamed) {
+        if (sheet_.streamed) {
             source_.visit(index_, [&](const office::CellText& cell) {
                 visit(cell);
                 return true;
@@ -149,7 +168,7 @@ private:
     const BookSheet& sheet_;
     int index_;
     Fallback& fallback_;
-    const Source& source_;
+    Source& source_;
 };
 
 class BuiltinDocument : public office::Document {
@@ -157,7 +176,6 @@ public:
     BuiltinDocument(Book book, Fallback fallback, Source source)
         : book_(std::move(book)), fallback_(std::move(fallback)), source_(std::move(source))
     {
-        source_.streamed = book_.streamed;
     }
     int sheetCount() override
     {
@@ -225,13 +243,13 @@ std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
     if (engine_ == Engine::Builtin)
         office::requireLocalFile(path); // the office's own reasons for these
     Book book;
+    const auto start = std::chrono::steady_clock::now();
     try {
         book = readBook(path, limits_);
     } catch (const ReadError& e) {
-        // A repeat bomb is refused whatever the engine; the office may still repair a damaged file.
-        const bool refused = QByteArray(e.what()).startsWith("claims ");
-        if (engine_ == Engine::Builtin || refused)
-            throw office::OfficeError(base::messageBytes(path) + " " + e.what() + ".");
+        // A file past a bound fails whatever the engine; the office may still repair a damaged one.
+        if (engine_ == Engine::Builtin || e.kind() != ReadError::Kind::Damaged)
+            throw readFailure(path, e, limits_);
         return office_.loadHidden(path);
     }
     if (!book.needsOffice.isEmpty()) {
@@ -241,7 +259,7 @@ std::unique_ptr<office::Document> EngineSuite::loadHidden(const QString& path)
     }
     return std::make_unique<BuiltinDocument>(
         std::move(book), Fallback(engine_ == Engine::Auto ? &office_ : nullptr, path, QStringLiteral("a cell block or range")),
-        Source{path, limits_});
+        Source{path, limits_, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)});
 }
 
 } // namespace odf

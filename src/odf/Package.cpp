@@ -46,13 +46,20 @@ void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
 
 } // namespace
 
-void readSpreadsheetParts(const QString& path, const std::function<void(XmlStream& in, bool stylesPart)>& read)
+void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_point deadline,
+                          const std::function<void(XmlStream& in, bool stylesPart)>& read)
 {
+    // Each piece is at most a megabyte of XML: checking the time before each bounds it closely.
+    auto inTime = [deadline](QByteArray piece) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw ReadError("took longer than its bound", ReadError::Kind::Time);
+        return piece;
+    };
     if (path.endsWith(QLatin1String(".fods"), Qt::CaseInsensitive)) {
         QFile file;
         if (!base::openForReading(file, path))
-            throw ReadError("cannot be opened");
-        XmlStream in([&] { return file.read(256 << 10); });
+            throw ReadError("cannot be opened as a file");
+        XmlStream in([&] { return inTime(file.read(256 << 10)); });
         in.setPart(QStringLiteral("the file"));
         read(in, false);
         return;
@@ -71,12 +78,12 @@ void readSpreadsheetParts(const QString& path, const std::function<void(XmlStrea
         throw ReadError("has no content.xml");
     if (const auto* styles = zip.find("styles.xml")) {
         auto stream = zip.open(*styles);
-        XmlStream in([&] { return stream->next(); });
+        XmlStream in([&] { return inTime(stream->next()); });
         in.setPart(QStringLiteral("styles.xml"));
         read(in, true);
     }
     auto stream = zip.open(*content);
-    XmlStream in([&] { return stream->next(); });
+    XmlStream in([&] { return inTime(stream->next()); });
     in.setPart(QStringLiteral("content.xml"));
     read(in, false);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace odf {
@@ -11,7 +12,8 @@ class XmlStream;
 // Reads a spreadsheet's XML parts in the order their meaning needs: styles.xml, then content.xml,
 // each as it inflates; a flat .fods file whole. The package is checked first: encryption and
 // damage are refused with ReadError, what the office would repair or does not read as a
-// spreadsheet is left to it (NeedsOffice).
-void readSpreadsheetParts(const QString& path, const std::function<void(XmlStream& in, bool stylesPart)>& read);
+// spreadsheet is left to it (NeedsOffice). Past the deadline, throws ReadError::Time.
+void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_point deadline,
+                          const std::function<void(XmlStream& in, bool stylesPart)>& read);
 
 } // namespace odf

@@ -1,6 +1,7 @@
 #include "Paragraphs.h"
 
 #include "Xml.h"
+#include "Zip.h"
 
 namespace odf {
 
@@ -27,6 +28,7 @@ void ParagraphText::content(XmlStream& in)
             if (n < 1 || n > 10000)
                 needOffice(QStringLiteral("an unusual space count"));
             text_ += QString(n, QLatin1Char(' '));
+            grew();
             in.skip();
         } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
             content(in);
@@ -43,6 +45,13 @@ void ParagraphText::content(XmlStream& in)
 void ParagraphText::characters(std::string_view chars)
 {
     text_ += QString::fromUtf8(chars.data(), qsizetype(chars.size()));
+    grew();
+}
+
+void ParagraphText::grew()
+{
+    if (text_.size() > maxChars_)
+        throw ReadError("has a cell whose text would need more memory than its bound", ReadError::Kind::Memory);
 }
 
 } // namespace odf

@@ -13,6 +13,9 @@ class XmlStream;
 // (NeedsOffice).
 class ParagraphText {
 public:
+    // A text longer than maxChars is refused (ReadError::Memory): a few bytes of markup can
+    // stand for billions of blanks.
+    explicit ParagraphText(qint64 maxChars) : maxChars_(maxChars) {}
     // Reads the paragraph element just started, to its end.
     void paragraph(XmlStream& in);
     const QString& text() const { return text_; }
@@ -21,9 +24,11 @@ public:
 private:
     void content(XmlStream& in);
     void characters(std::string_view chars);
+    void grew();
 
     QString text_;
     int paragraphs_ = 0;
+    qint64 maxChars_;
 };
 
 } // namespace odf

@@ -22,6 +22,7 @@ enum class Ns : unsigned char { None, Office, Table, Text, Style, Number, Draw, 
 // The office's sheet limits: cells past them are dropped when it loads a file.
 inline constexpr qint64 kMaxRows = 1048576;
 inline constexpr qint64 kMaxColumns = 1024;
+inline constexpr size_t kMaxSheets = 10000; // the office drops the sheets after these
 
 // The built-in reader found what only the office can tell exactly.
 struct NeedsOffice {

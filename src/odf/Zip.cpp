@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace odf {
 
 namespace {
@@ -28,7 +30,7 @@ quint64 u64(const char* at)
 ZipArchive::ZipArchive(const QString& path)
 {
     if (!base::openForReading(file_, path))
-        throw ReadError("cannot be opened: " + file_.errorString().toStdString());
+        throw ReadError("cannot be opened as a file");
     const qint64 size = file_.size();
     const qint64 tail = std::min<qint64>(size, 22 + 65535);
     if (!file_.seek(size - tail))
@@ -69,6 +71,7 @@ ZipArchive::ZipArchive(const QString& path)
         Entry entry;
         entry.flags = u16(h + 8);
         entry.method = u16(h + 10);
+        entry.crc = u32(h + 16);
         entry.compressedSize = u32(h + 20);
         entry.size = u32(h + 24);
         const quint16 nameLength = u16(h + 28);
@@ -98,6 +101,29 @@ ZipArchive::ZipArchive(const QString& path)
         entries_.push_back(entry);
         p += 46 + nameLength + extraLength + u16(h + 32);
     }
+    checkLayout(directoryAt);
+}
+
+// Two entries of one name are read differently by different programs, and entries that overlap
+// each other or reach past the directory are how zip bombs multiply their content: all refused.
+void ZipArchive::checkLayout(quint64 directoryAt)
+{
+    std::vector<const Entry*> order;
+    order.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->name < b->name; });
+    for (size_t i = 1; i < order.size(); ++i)
+        if (order[i]->name == order[i - 1]->name)
+            throw ReadError("has two zip entries named " + order[i]->name.toStdString());
+    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->localHeader < b->localHeader; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        const quint64 end = i + 1 < order.size() ? order[i + 1]->localHeader : directoryAt;
+        Entry& entry = const_cast<Entry&>(*order[i]);
+        entry.end = end;
+        if (entry.localHeader + 30 + quint64(entry.name.size()) + entry.compressedSize > end)
+            throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
+    }
 }
 
 ZipArchive::~ZipArchive() = default;
@@ -112,6 +138,15 @@ const ZipArchive::Entry* ZipArchive::find(const QByteArray& name) const
 
 std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const Entry& entry)
 {
+    // Real documents' parts pack some 10 to 50 times; a large one packed hundreds of times
+    // tighter is made to be inflated, not read.
+    constexpr quint64 kLarge = 64 << 20;
+    constexpr quint64 kTightest = 256;
+    if (entry.size > kLarge && entry.size / kTightest > entry.compressedSize)
+        throw ReadError("has a zip entry " + entry.name.toStdString() + " that would inflate from " +
+                            std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
+                            " bytes, far tighter than any spreadsheet packs",
+                        ReadError::Kind::Refused);
     return std::make_unique<Stream>(file_, entry);
 }
 
@@ -152,7 +187,19 @@ ZipArchive::Stream::Stream(QFile& file, const Entry& entry)
     const QByteArray local = file_.read(30);
     if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
         throw ReadError("has a damaged zip entry " + entry.name.toStdString());
-    pos_ = qint64(entry.localHeader) + 30 + u16(local.constData() + 26) + u16(local.constData() + 28);
+    // The local header must tell the same story as the directory, or programs differ on the entry.
+    const quint16 nameLength = u16(local.constData() + 26);
+    const bool describedLater = u16(local.constData() + 6) & 8; // sizes and checksum follow the data
+    auto agrees = [&](int at, quint64 central) {
+        const quint32 value = u32(local.constData() + at);
+        return (describedLater && value == 0) || value == central || (value == 0xFFFFFFFF && at != 14);
+    };
+    if (file_.read(nameLength) != entry.name || u16(local.constData() + 8) != entry.method || !agrees(14, entry.crc) ||
+        !agrees(18, entry.compressedSize) || !agrees(22, entry.size))
+        throw ReadError("has a zip entry " + entry.name.toStdString() + " whose local header differs from the directory");
+    pos_ = qint64(entry.localHeader) + 30 + nameLength + u16(local.constData() + 28);
+    if (quint64(pos_) + entry.compressedSize > entry.end)
+        throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
     if (entry.method == 8) {
         inflater_ = std::make_unique<Inflater>();
         if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK)
@@ -181,6 +228,7 @@ QByteArray ZipArchive::Stream::next()
             throw ReadError("is a truncated zip file");
         compressedLeft_ -= quint64(piece.size());
         ended_ = compressedLeft_ == 0;
+        account(piece);
         return piece;
     }
     Inflater& in = *inflater_;
@@ -200,6 +248,8 @@ QByteArray ZipArchive::Stream::next()
         }
         const int result = inflate(&in.z, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
+            if (compressedLeft_ != 0 || in.z.avail_in != 0)
+                throw ReadError("has a zip entry " + entry_.name.toStdString() + " with data past its end");
             ended_ = true;
             break;
         }
@@ -208,8 +258,19 @@ QByteArray ZipArchive::Stream::next()
                             (in.z.msg ? in.z.msg : "inflate failed") + ")");
     }
     out.truncate(out.size() - qsizetype(in.z.avail_out));
-    produced_ += quint64(out.size());
+    account(out);
     return out;
+}
+
+void ZipArchive::Stream::account(const QByteArray& piece)
+{
+    produced_ += quint64(piece.size());
+    if (produced_ > entry_.size)
+        throw ReadError("has a zip entry " + entry_.name.toStdString() + " larger than its directory says");
+    crc_ = quint32(crc32(crc_, reinterpret_cast<const Bytef*>(piece.constData()), uInt(piece.size())));
+    if (ended_ && (produced_ != entry_.size || crc_ != entry_.crc))
+        throw ReadError("has a damaged zip entry " + entry_.name.toStdString() +
+                        (produced_ != entry_.size ? " (shorter than its directory says)" : " (its checksum is wrong)"));
 }
 
 } // namespace odf
