@@ -36,9 +36,20 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     if (!calendar.isEmpty() && calendar != "gregorian")
         style.refuse(QStringLiteral("a calendar other than the Gregorian"));
     if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
-        part.text = in.elementText();
+        const XmlValue language = in.attribute(Ns::Number, "language");
+        const XmlValue country = in.attribute(Ns::Number, "country");
+        const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
+        part.text = in.elementText(); // the attributes are gone after it
         if (name == QLatin1String("currency-symbol")) {
             part.kind = Part::Currency;
+            // Without a symbol of its own, the office shows its locale's, or that of the
+            // language the element names.
+            if (part.text.isEmpty()) {
+                if (enUsSymbol)
+                    part.text = QStringLiteral("$");
+                else
+                    style.refuse(QStringLiteral("a currency symbol of another language"));
+            }
             if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
                 style.refuse(QStringLiteral("a data style with two currency symbols"));
         }

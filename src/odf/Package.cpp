@@ -65,8 +65,10 @@ void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_p
         return;
     }
     ZipArchive zip(path);
-    if (const auto* manifest = zip.find("META-INF/manifest.xml"))
-        checkManifest(zip, zip.readAll(*manifest, 16 << 20));
+    const auto* manifest = zip.find("META-INF/manifest.xml");
+    if (!manifest)
+        needOffice(QStringLiteral("a package without a manifest")); // the office calls it damaged
+    checkManifest(zip, zip.readAll(*manifest, 16 << 20));
     const auto* mimetype = zip.find("mimetype");
     if (!mimetype)
         needOffice(QStringLiteral("no mimetype entry"));

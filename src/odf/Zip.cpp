@@ -123,6 +123,15 @@ void ZipArchive::checkLayout(quint64 directoryAt)
         entry.end = end;
         if (entry.localHeader + 30 + quint64(entry.name.size()) + entry.compressedSize > end)
             throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
+        // Real documents' parts pack some 10 to 50 times; a large one packed hundreds of times
+        // tighter is made to be inflated, not read.
+        constexpr quint64 kLarge = 64 << 20;
+        constexpr quint64 kTightest = 256;
+        if (entry.size > kLarge && entry.size / kTightest > entry.compressedSize)
+            throw ReadError("has a zip entry " + entry.name.toStdString() + " that would inflate from " +
+                                std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
+                                " bytes, far tighter than any spreadsheet packs",
+                            ReadError::Kind::Refused);
     }
 }
 
@@ -138,15 +147,6 @@ const ZipArchive::Entry* ZipArchive::find(const QByteArray& name) const
 
 std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const Entry& entry)
 {
-    // Real documents' parts pack some 10 to 50 times; a large one packed hundreds of times
-    // tighter is made to be inflated, not read.
-    constexpr quint64 kLarge = 64 << 20;
-    constexpr quint64 kTightest = 256;
-    if (entry.size > kLarge && entry.size / kTightest > entry.compressedSize)
-        throw ReadError("has a zip entry " + entry.name.toStdString() + " that would inflate from " +
-                            std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
-                            " bytes, far tighter than any spreadsheet packs",
-                        ReadError::Kind::Refused);
     return std::make_unique<Stream>(file_, entry);
 }
 

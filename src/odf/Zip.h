@@ -43,7 +43,8 @@ public:
     };
 
     // Reads the directory; throws ReadError when the file is no zip file, is cut short, names an
-    // entry twice, or holds entries that lie outside it or over each other (as zip bombs do).
+    // entry twice, or holds entries that lie outside it or over each other (as zip bombs do);
+    // refuses (ReadError::Refused) one that would inflate far more than a spreadsheet's part does.
     explicit ZipArchive(const QString& path);
     ~ZipArchive();
 
@@ -75,8 +76,6 @@ public:
         std::unique_ptr<Inflater> inflater_;
         bool ended_ = false;
     };
-    // Refuses (ReadError::Refused) an entry that would inflate to more than a spreadsheet's part
-    // ever does: a large part packed far tighter than real documents are.
     std::unique_ptr<Stream> open(const Entry& entry);
     // A small entry whole (a manifest, a style sheet up to the limit); throws ReadError past it.
     QByteArray readAll(const Entry& entry, qint64 limit);
