@@ -307,7 +307,8 @@ private:
             !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())
             needOffice(QStringLiteral("an array formula"));
         const XmlValue stringValue = in.attribute(Ns::Office, "string-value");
-        const bool hasStringValue = !stringValue.isNull();
+        // An empty separate value is no value: the office shows the paragraphs.
+        const bool hasStringValue = !stringValue.isEmpty();
         const bool textual = type == ValueType::None || type == ValueType::String;
         QString separate;
         if (hasStringValue)
@@ -336,8 +337,11 @@ private:
         }
         if (type == ValueType::None && text.empty() && !hasStringValue)
             return std::nullopt;
+        // What the office makes of a row's default cell style is not proved: its cells are left to it.
+        if (!ownStyle && !rowStyle.isEmpty())
+            needOffice(QStringLiteral("a row's default cell style"));
         if (!dataStyle)
-            dataStyle = &dataStyleOf({}, rowStyle.isEmpty() ? columnStyle(column) : rowStyle);
+            dataStyle = &dataStyleOf({}, columnStyle(column));
         // A separate value is the cell's text; its paragraphs show it formatted.
         if (textual)
             return DataStyles::text(dataStyle->style, hasStringValue ? separate : text.text());
@@ -352,13 +356,15 @@ private:
         // the default format of its type; without any style at all it is a plain number.
         if (type != ValueType::Float && general) {
             // The office gives such a value its type's format when the cell has a style of its
-            // own, its row's or its column's; a boolean also when the table describes its columns
-            // at all (even without styles, even past them). Otherwise it is a plain number.
-            const bool styled = ownStyle || !rowStyle.isEmpty() || !columnStyle(column).isEmpty();
-            if (type == ValueType::Boolean && (styled || !columns_.empty()))
-                return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            // own or its column's; in a table without columns described it is a plain number.
+            // Between or past described columns it may be either, which only the office knows.
+            const bool styled = ownStyle || !columnStyle(column).isEmpty();
+            if (!styled && !columns_.empty())
+                needOffice(QStringLiteral("a %1 value without a style among described columns").arg(typeText(type)));
             if (!styled)
                 return styles_.data().number(nullptr, number);
+            if (type == ValueType::Boolean)
+                return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             switch (type) {
             case ValueType::Percentage:
                 return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Percentage), number);
@@ -371,7 +377,7 @@ private:
             }
         }
         // A value of another type than its data style's is shown in a format the office chooses
-        // for it; only booleans are proved to show through number styles as well.
+        // for it.
         const DataStyles::Style::Family family = dataStyle->family;
         if (!fitsFamily(type, family))
             needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(type)));
@@ -419,7 +425,7 @@ private:
         case ValueType::Time:
             return family == Family::Date || family == Family::Time;
         case ValueType::Boolean:
-            return family == Family::Boolean || family == Family::Number;
+            return family == Family::Boolean;
         default:
             return false;
         }

@@ -376,19 +376,28 @@ QString DataStyles::number(const Style* found, double value) const
     const Style& style = checked(found);
     if (style.maps.empty())
         return section(style, value, true);
+    // Every section must be there for the office to build the format, used or not.
+    for (const Map& map : style.maps)
+        if (!find(map.style, style.where).maps.empty())
+            needOffice(QStringLiteral("a data style mapping to conditions of its own"));
     // The sections a map names show the value without its sign, which their own text gives.
+    const Style* chosen = &style;
     for (const Map& map : style.maps) {
         const bool applies = map.condition == QLatin1String(">=0") ? value >= 0
                              : map.condition == QLatin1String(">0") ? value > 0
                                                                     : value < 0;
         if (applies) {
-            const Style& mapped = find(map.style, style.where);
-            if (!mapped.maps.empty())
-                needOffice(QStringLiteral("a data style mapping to conditions of its own"));
-            return section(mapped, std::fabs(value), false);
+            chosen = &find(map.style, style.where);
+            break;
         }
     }
-    return section(style, std::fabs(value), false);
+    // A percentage's section for negative numbers that writes a minus of its own shows the sign
+    // as well (number and currency sections are proved not to).
+    if (value < 0 && chosen->family == Style::Percentage)
+        for (const Part& part : chosen->parts)
+            if (part.kind == Part::Literal && part.text.contains(QLatin1Char('-')))
+                needOffice(QStringLiteral("a section for negative numbers with a minus of its own"));
+    return section(*chosen, std::fabs(value), false);
 }
 
 QString DataStyles::section(const Style& style, double value, bool signShown) const

@@ -269,6 +269,9 @@ head = ('<?xml version="1.0"?>\n<office:document-content xmlns:office="urn:oasis
 def package(name, entries):
     with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('mimetype', mime, zipfile.ZIP_STORED)
+        if 'META-INF/manifest.xml' not in entries:
+            z.writestr('META-INF/manifest.xml', '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+                       + ''.join('<manifest:file-entry manifest:full-path="%s"/>' % e for e in entries) + '</manifest:manifest>')
         for entry, data in entries.items():
             z.writestr(entry, data)
 package('sound.ods', {'content.xml': head + '<office:body><office:spreadsheet><table:table table:name="S"/>'

@@ -419,7 +419,7 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         QString cell;   // attributes every cell gets
         QString column; // a column element before the rows
         QString row;    // attributes of the row
-        bool taken;     // the reader must take the file (dates in a number style go to the office)
+        bool taken;     // the reader must take the file
     } variants[] = {
         {"no style at all", "", "", "", true},
         {"the common style", " table:style-name=\"Default\"", "", "", true},
@@ -427,9 +427,10 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         {"a style with the general format", " table:style-name=\"ce1\"", "", "", true},
         {"a style with a number format", " table:style-name=\"ce2\"", "", "", false},
         {"a column's style", "", "<table:table-column table:number-columns-repeated=\"20\" table:default-cell-style-name=\"Default\"/>", "", true},
-        {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", true},
-        {"a column without a style, and cells past it", "", "<table:table-column/>", "", true},
-        {"a column's style, and cells past it", "", "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "", true},
+        // Files of other writers show these both ways in the office: they go to it.
+        {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", false},
+        {"a column without a style, and cells past it", "", "<table:table-column/>", "", false},
+        {"a column's style, and cells past it", "", "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "", false},
         {"a row with a row style only", "", "", " table:style-name=\"ro1\"", true},
     };
     QTemporaryDir dir;
