@@ -235,7 +235,11 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", serial * scale);
     const double units = std::strtod(buffer, nullptr);
-    const double whole = (style.duration || secondDecimals > 0) ? std::floor(units + 0.5) : std::floor(units);
+    const bool rounds = style.duration || secondDecimals > 0;
+    // Halfway between two shown units, the office's arithmetic may round either way.
+    if (rounds && std::fabs(units - std::floor(units) - 0.5) < 1e-6 + 1e-12 * std::fabs(units))
+        needOffice(QStringLiteral("a time on the edge of rounding"));
+    const double whole = rounds ? std::floor(units + 0.5) : std::floor(units);
     if (!std::isfinite(whole) || std::fabs(whole) > 1e17)
         needOffice(QStringLiteral("a date out of range"));
     const qint64 total = qint64(whole);
@@ -453,6 +457,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
         needOffice(QStringLiteral("a number too large to format"));
     if (style.family == Style::Percentage)
         value *= 100;
+    // A display factor shows thousands (or millions) as units: the office divides, then rounds.
+    value /= number->displayFactor;
     const Digits digits = Digits::rounded(std::fabs(value), number->decimals);
     QString out;
     // A negative number shows its sign before everything else, unless it rounds to zero.

@@ -34,6 +34,7 @@ public:
         int minDecimals = -1;   // decimal places kept when zero; -1: all of them
         int minInteger = 1;     // integer digits shown at least
         bool grouping = false;  // thousands separated by commas
+        double displayFactor = 1; // the number shown is the value divided by it
     };
     struct Map {
         QString condition; // ">=0", ">0" or "<0"

@@ -76,9 +76,19 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
             style.refuse(QStringLiteral("more decimal places kept than shown"));
         part.grouping = in.attribute(Ns::Number, "grouping") == "true";
+        // The office keeps only factors of thousands, as the commas after a format's digits.
+        const XmlValue factor = in.attribute(Ns::Number, "display-factor");
+        if (!factor.isNull()) {
+            if (factor == "1000" || factor == "1000000" || factor == "1000000000")
+                part.displayFactor = factor.toString().toDouble();
+            else if (factor != "1")
+                style.refuse(QStringLiteral("a display factor other than thousands"));
+            if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) || part.decimals < 0)
+                style.refuse(QStringLiteral("a display factor outside a number or currency style"));
+        }
         for (const XmlStream::Attribute& a : in.attributes())
             if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
-                a.name != "grouping" && !(a.name == "decimal-replacement" && a.value.empty()))
+                a.name != "grouping" && a.name != "display-factor" && !(a.name == "decimal-replacement" && a.value.empty()))
                 style.refuse(QStringLiteral("a number with %1").arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
         while (in.nextChild()) {
             style.refuse(QStringLiteral("text within a number"));

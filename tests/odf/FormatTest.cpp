@@ -69,7 +69,10 @@ public:
         const bool symbolFirst = chance(0.6);
         if (family == QLatin1String("currency") && symbolFirst)
             body += symbol;
-        body += numberElement();
+        QString digits = numberElement();
+        if (family != QLatin1String("percentage") && chance(0.15)) // thousands or millions as units
+            digits.replace(QLatin1String("/>"), QStringLiteral(" number:display-factor=\"%1\"/>").arg(chance(0.5) ? "1000" : "1000000"));
+        body += digits;
         if (family == QLatin1String("percentage"))
             body += QStringLiteral("<number:text>%</number:text>");
         if (family == QLatin1String("currency") && !symbolFirst)
