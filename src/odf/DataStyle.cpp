@@ -350,6 +350,8 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
 
 const DataStyles::Style& DataStyles::find(const QString& name, Where from) const
 {
+    if (name.isEmpty())
+        needOffice(QStringLiteral("a condition that names no data style"));
     return checked(lookup(name, from));
 }
 

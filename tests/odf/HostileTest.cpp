@@ -133,6 +133,9 @@ package('empty-currency-symbol.ods', content(table('S', row(cell('', 'office:val
 package('other-currency.ods', content(table('S', row(cell('', 'office:value-type="currency" office:currency="GBP" office:value="3.14" table:style-name="ce1"'))),
         '<number:currency-style style:name="C1"><number:currency-symbol>$</number:currency-symbol><number:number number:decimal-places="2" '
         'number:min-integer-digits="1"/></number:currency-style><style:style style:name="ce1" style:family="table-cell" style:data-style-name="C1"/>'))
+package('empty-map.ods', content(table('S', row(number('0.59', 'ce1'))),
+        fixed.replace('</number:number-style>', '<style:map style:condition="value()&gt;=0" style:apply-style-name=""/></number:number-style>') +
+        '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="P1"/>'))
 package('time-in-number-style.ods', content(table('S', row(cell('', 'office:value-type="time" office:time-value="PT23H59M59S" table:style-name="ce1"'))),
         fixed + '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="P1"/>'))
 
@@ -226,7 +229,7 @@ TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 {
     for (const char* name : {"no-manifest.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
                              "bad-date.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods",
-                             "other-currency.ods", "time-in-number-style.ods"}) {
+                             "other-currency.ods", "time-in-number-style.ods", "empty-map.ods"}) {
         const Outcome outcome = read(file(name));
         EXPECT_FALSE(outcome.taken || outcome.refused) << name << ": " << outcome.reason;
     }
