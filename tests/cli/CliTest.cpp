@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -371,6 +373,61 @@ TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
         EXPECT_EQ(rows[0].toArray().toVariantList(), QVariantList({"file", "sheet", "row", "column", "set", "text"}));
         for (qsizetype i = 0; i < json.size(); ++i)
             EXPECT_EQ(rows[i + 1].toArray().last().toString(), json[i]) << format << " row " << i;
+    }
+}
+
+TEST(Cli, SeparatedValuesAreQuotedExactlyWhereTheyMustBe)
+{
+    // Names with either separator, and one whose byte is not UTF-8 (U+FFFD in a text file).
+    QTemporaryDir dir;
+    const std::vector<FodsSheet> sheets{
+        {"S", {{"plain", "a,b", "say \"hi\""}, {"two\nlines", "Ünï €", "€,x", "end"}}}};
+    const QString comma = writeFods(dir.filePath("my,book.fods"), sheets);
+    const QString tab = writeFods(dir.filePath("my\tbook.fods"), sheets);
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xe9.fods";
+    ASSERT_EQ(::link(QFile::encodeName(comma).constData(), odd.constData()), 0);
+    struct Unlink {
+        QByteArray name;
+        ~Unlink() { ::unlink(name.constData()); } // a name QDir cannot spell, so cannot remove
+    } unlink{odd};
+    const QString shownOdd = dir.path() + QStringLiteral("/caf\uFFFD.fods");
+    auto lines = [](const QString& head, const QStringList& tails) {
+        QString out;
+        for (const QString& tail : tails)
+            out += head + tail + "\n";
+        return out;
+    };
+    const QString csv = "file,sheet,row,column,text\n";
+    const QString tsv = "file\tsheet\trow\tcolumn\ttext\n";
+    struct Case {
+        QStringList args;
+        QString out;
+    };
+    const Case cases[] = {
+        {{"--format", "csv", "cells", comma},
+         csv + lines("\"" + comma + "\",S,", {"0,0,plain", "0,1,\"a,b\"", "0,2,\"say \"\"hi\"\"\"", "1,0,\"two\nlines\"",
+                                              "1,1,Ünï €", "1,2,\"€,x\"", "1,3,end"})},
+        {{"--format", "tsv", "cells", comma},
+         tsv + lines(comma + "\tS\t", {"0\t0\tplain", "0\t1\ta,b", "0\t2\t\"say \"\"hi\"\"\"", "1\t0\t\"two\nlines\"",
+                                       "1\t1\tÜnï €", "1\t2\t€,x", "1\t3\tend"})},
+        {{"--format", "csv", "containing", "e", tab}, csv + lines(tab + ",S,", {"1,0,\"two\nlines\"", "1,3,end"})},
+        {{"--format", "tsv", "containing", "e", tab},
+         tsv + lines("\"" + tab + "\"\tS\t", {"1\t0\t\"two\nlines\"", "1\t3\tend"})},
+        // A result across cells has no sheet, row or column: those fields are empty.
+        {{"--format", "csv", "between", "plain", "say", comma}, csv + "\"" + comma + "\",,,,\" a,b \"\n"},
+        {{"--format", "csv", "containing", "e", "--files-from", "-"},
+         csv + lines(shownOdd + ",S,", {"1,0,\"two\nlines\"", "1,3,end"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(TABULYNX_CLI), QStringList{"--engine", "builtin"} + c.args);
+        process.write(odd + '\n');
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), c.out);
+        EXPECT_EQ(process.exitCode(), 0);
     }
 }
 
