@@ -174,19 +174,19 @@ bool makeMode(const QString& name, QStringList& args, const QStringList& setText
 
     const QStringList cell = columns({"file", "sheet", "row", "column", "text"});
     if (name == QStringLiteral("cells"))
-        call = {cellsWhere([](const QString&) { return true; }), false, cell};
+        call = {cellsWhere([](const QString&) { return true; }), false, cell, true};
     else if (name == QStringLiteral("containing"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true, cell};
+        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true, cell, true};
     else if (name == QStringLiteral("without"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true, cell};
+        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true, cell, true};
     else if (name == QStringLiteral("location"))
         call = {byLocation(p[0]), true, columns({"file", "sheet", "address", "text"})};
     else if (name == QStringLiteral("block"))
         call = {cellBlock(p[0], p[1], p[2]), true, columns({"file", "sheet", "range", "text"})};
     else if (name == QStringLiteral("between"))
-        call = {between(p[0], p[1]), true, cell};
+        call = {between(p[0], p[1]), true, cell, true};
     else
-        call = {textSets(setTexts), true, columns({"file", "sheet", "row", "column", "set", "text"})};
+        call = {textSets(setTexts), true, columns({"file", "sheet", "row", "column", "set", "text"}), true};
     return true;
 }
 

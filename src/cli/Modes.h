@@ -18,6 +18,9 @@ struct ModeCall {
     Mode mode;
     bool dropsDuplicates; // whether --unique means anything for the mode
     QStringList columns;  // the fields of its results, for separated values
+    // Whether the mode only visits the sheets' texts: then a document the built-in reader took
+    // never asks the office for anything while the mode runs.
+    bool visitsOnly = false;
 };
 
 // The mode a subcommand names, with its leading arguments taken from args; false with a reason

@@ -350,6 +350,68 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
     expectSameWithTwoJobs(files);
 }
 
+TEST(Cli, SeveralJobsReadWhatTheBuiltinReaderTakesWithoutOfficeOrTemporaryFiles)
+{
+    // No office to start, a file where the temporary folder should be, and no memory for results
+    // read ahead: a run that started an office or kept results in a temporary file would fail.
+    QTemporaryDir dir;
+    QFile notAFolder(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QStringList environment{"TMPDIR=" + notAFolder.fileName(), "TABULYNX_OFFICE_PROGRAM=/nonexistent/program",
+                                  "TABULYNX_READ_AHEAD_BYTES=0"};
+    QStringList files;
+    for (int i = 0; i < 8; ++i)
+        files << fixture("cells.ods") << fixture("runs.fods") << fixture("runs.ods")
+              << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/Inventory.ods");
+    files << fixture("no such file.ods") << fixture("cells.fods");
+    const QStringList modes[] = {{"cells"}, {"--format", "csv", "containing", "e"}, {"--unique", "sets", "--text", "o"}};
+    for (const QStringList& mode : modes) {
+        const CliRun one = cli(QStringList{"--jobs", "1"} + mode + files, environment);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_EQ(one.err.count('\n'), 1) << one.err.toStdString(); // the missing file alone
+        EXPECT_FALSE(one.out.isEmpty());
+        for (const char* jobs : {"2", "3"}) {
+            SCOPED_TRACE(mode.join(' ').toStdString() + " --jobs " + jobs);
+            const CliRun several = cli(QStringList{"--jobs", jobs} + mode + files, environment);
+            EXPECT_EQ(several.status, one.status);
+            EXPECT_EQ(several.err, one.err);
+            EXPECT_EQ(several.out, one.out);
+        }
+    }
+}
+
+TEST(Cli, SeveralJobsGiveTheFilesThatNeedTheOfficeToTheirOffices)
+{
+    // Among files the built-in reader takes, some that only the office reads exactly.
+    QTemporaryDir dir;
+    const QString tabbed = writeFods(dir.filePath("tabbed.fods"), {{"T", {{"a\tb", "c"}}}});
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << fixture("cells.ods") << tabbed << fixture("runs.ods") << fixture("legacy.sxc")
+              << fixture("runs.fods");
+    for (const char* readAhead : {"TABULYNX_READ_AHEAD_BYTES=0", "TABULYNX_READ_AHEAD_BYTES=100000000"}) {
+        SCOPED_TRACE(readAhead);
+        const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files, {readAhead});
+        const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files, {readAhead});
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(one.err, QString());
+        EXPECT_TRUE(one.out.contains("\"sheet\": \"T\"")) << one.out.toStdString();
+        EXPECT_EQ(two.status, one.status);
+        EXPECT_EQ(two.err, one.err);
+        EXPECT_EQ(two.out, one.out);
+    }
+    // Without an office, the run stops at the first file that needs it, with everything before it.
+    const QStringList noOffice{"TABULYNX_OFFICE_PROGRAM=/nonexistent/program"};
+    const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files, noOffice);
+    const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files, noOffice);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_TRUE(one.err.contains("The office suite is not installed")) << one.err.toStdString();
+    EXPECT_EQ(two.status, one.status);
+    EXPECT_EQ(two.err, one.err);
+    EXPECT_EQ(two.out, one.out);
+}
+
 TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
 {
     const QStringList files{fixture("cells.ods"), fixture("runs.ods")};
