@@ -137,7 +137,8 @@ QStringList columns(std::initializer_list<const char*> names)
 
 } // namespace
 
-bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason)
+bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, bool filesListed, ModeCall& call,
+              QString& reason)
 {
     const std::pair<const char*, int> takes[] = {{"cells", 0}, {"containing", 1}, {"without", 1}, {"location", 1},
                                                  {"block", 3}, {"between", 2},    {"sets", 0}};
@@ -147,7 +148,7 @@ bool makeMode(const QString& name, QStringList& args, const QStringList& setText
         reason = QStringLiteral("unknown subcommand \"%1\"").arg(name);
         return false;
     }
-    if (args.size() < known->second + 1) {
+    if (args.size() < known->second + (filesListed ? 0 : 1)) {
         reason = QStringLiteral("%1 needs %2 argument(s) and at least one FILE").arg(name).arg(known->second);
         return false;
     }

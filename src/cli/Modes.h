@@ -24,7 +24,9 @@ struct ModeCall {
 };
 
 // The mode a subcommand names, with its leading arguments taken from args; false with a reason
-// when the subcommand is unknown or its arguments do not fit.
-bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason);
+// when the subcommand is unknown or its arguments do not fit. What args holds after them are
+// FILEs: at least one, unless filesListed (they come from --files-from).
+bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, bool filesListed, ModeCall& call,
+              QString& reason);
 
 } // namespace cli

@@ -262,11 +262,8 @@ int main(int argc, char** argv)
     const QString subcommand = positional.takeFirst();
     cli::ModeCall call;
     QString reason;
-    if (!listSources.isEmpty())
-        positional << QStringLiteral("--files-from"); // stands in for the FILEs to come
-    if (!cli::makeMode(subcommand, positional, setTexts, call, reason))
+    if (!cli::makeMode(subcommand, positional, setTexts, !listSources.isEmpty(), call, reason))
         return usageError(reason);
-    positional.removeAll(QStringLiteral("--files-from"));
     for (const QString& source : listSources)
         if (!readFileList(source, nulSeparated, positional)) {
             std::fprintf(stderr, "tabulynx-cli: cannot read the file list %s\n", oneLine(source).constData());

@@ -217,6 +217,56 @@ TEST(Cli, NamesFromAListAndNamesThatLookLikeOptionsOrBreakLines)
     EXPECT_EQ(process.exitCode(), 1);
 }
 
+TEST(Cli, AFileNamedLikeTheListOptionIsReadAfterTheDoubleDash)
+{
+    QTemporaryDir dir;
+    QFile::copy(fixture("runs.ods"), dir.filePath("--files-from"));
+    QFile::copy(fixture("cells.ods"), dir.filePath("plain.ods"));
+    QFile list(dir.filePath("list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("plain.ods\n");
+    list.close();
+    auto run = [&](const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(TABULYNX_CLI), QStringList{"--engine", "builtin", "--jobs", "1"} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    // What the mode prints for each file, named by its full path, then by its name as given.
+    auto expected = [&](const QStringList& mode, const QStringList& files) {
+        QString out;
+        for (const QString& file : files)
+            out += run(mode + QStringList{dir.filePath(file)}).out.replace(dir.path() + "/", QString());
+        return out;
+    };
+    struct Case {
+        QStringList args;
+        QStringList mode;
+        QStringList files; // in the order they are read
+    };
+    const Case cases[] = {
+        {{"cells", "--", "--files-from"}, {"cells"}, {"--files-from"}},
+        {{"cells", "--files-from", "list", "--", "--files-from"}, {"cells"}, {"--files-from", "plain.ods"}},
+        {{"--files-from", "list", "cells", "--", "--files-from", "--files-from"},
+         {"cells"},
+         {"--files-from", "--files-from", "plain.ods"}},
+        {{"--files-from", "list", "cells"}, {"cells"}, {"plain.ods"}},
+        {{"containing", "--files-from", "list", "--", "Plain"}, {"containing", "Plain"}, {"plain.ods"}},
+        {{"containing", "--files-from", "list", "--", "e", "--files-from"}, {"containing", "e"}, {"--files-from", "plain.ods"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString want = expected(c.mode, c.files);
+        ASSERT_FALSE(want.isEmpty());
+        const CliRun got = run(c.args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, QString());
+        EXPECT_EQ(got.out, want);
+    }
+}
+
 TEST(Cli, NamesThatAreNotUtf8AreReadAndNamedBackByteForByte)
 {
     // Python passes and reads names as bytes; the program must keep them.
