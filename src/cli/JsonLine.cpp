@@ -3,42 +3,57 @@
 #include "base/Paths.h"
 
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace cli {
 
-void JsonLine::key(const char* name)
+namespace {
+
+// \u and four lower-case hex digits.
+void escape(std::string& line, int unit)
 {
-    line_ += line_.empty() ? "{\"" : ", \"";
-    line_ += name;
-    line_ += "\": ";
+    static const char digits[] = "0123456789abcdef";
+    const char escaped[] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
+                            digits[unit & 15]};
+    line.append(escaped, sizeof escaped);
 }
 
-JsonLine& JsonLine::text(const char* name, const QString& value)
+void appendNumber(std::string& line, long long value)
 {
-    add({name, value, 0, false});
-    key(name);
-    line_ += '"';
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Appends the characters of text as bytes while each is printable ASCII that plain() allows;
+// false, with nothing appended, as soon as one is not.
+template <typename Plain> bool appendPlain(std::string& line, const QString& text, Plain plain)
+{
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    const size_t at = line.size();
+    line.resize(at + size_t(size));
+    char* out = line.data() + at;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80 || !plain(c)) {
+            line.resize(at);
+            return false;
+        }
+        out[i] = char(c);
+    }
+    return true;
+}
+
+void appendJsonText(std::string& line, const QString& value)
+{
+    line += '"';
     // Most texts are printable ASCII: they go in as they are, a character a byte; any other
     // character sends the whole text the long way.
-    const QChar* chars = value.constData();
-    const qsizetype size = value.size();
-    const size_t at = line_.size();
-    line_.resize(at + size_t(size));
-    char* out = line_.data() + at;
-    qsizetype plain = 0;
-    for (; plain < size; ++plain) {
-        const char16_t c = chars[plain].unicode();
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
-            break;
-        out[plain] = char(c);
+    if (appendPlain(line, value, [](char16_t c) { return c >= 0x20 && c != 0x7F && c != '"' && c != '\\'; })) {
+        line += '"';
+        return;
     }
-    if (plain == size) {
-        line_ += '"';
-        return *this;
-    }
-    line_.resize(at);
     base::splitRawBytes(
         value,
         [&](QStringView stretch) {
@@ -46,32 +61,45 @@ JsonLine& JsonLine::text(const char* name, const QString& value)
                 const auto c = static_cast<unsigned char>(ch);
                 switch (c) {
                 case '"':
-                    line_ += "\\\"";
+                    line += "\\\"";
                     break;
                 case '\\':
-                    line_ += "\\\\";
+                    line += "\\\\";
                     break;
                 case '\n':
-                    line_ += "\\n";
+                    line += "\\n";
                     break;
                 case '\r':
-                    line_ += "\\r";
+                    line += "\\r";
                     break;
                 case '\t':
-                    line_ += "\\t";
+                    line += "\\t";
                     break;
                 default:
                     if (c < 0x20)
-                        escape(c);
+                        escape(line, c);
                     else
-                        line_ += ch;
+                        line += ch;
                 }
             }
         },
         // The bytes of a name that is not UTF-8, as \udc80..\udcff: Python, for one, reads
         // them back into the very bytes (os.fsencode).
-        [&](int byte) { escape(0xDC00 + byte); });
-    line_ += '"';
+        [&](int byte) { escape(line, 0xDC00 + byte); });
+    line += '"';
+}
+
+} // namespace
+
+JsonLine& JsonLine::text(const char* name, const QString& value)
+{
+    add({name, value, 0, false});
+    return *this;
+}
+
+JsonLine& JsonLine::number(const char* name, long long value)
+{
+    add({name, QString(), value, true});
     return *this;
 }
 
@@ -82,36 +110,89 @@ void JsonLine::add(Field field)
     fields_[fieldCount_++] = std::move(field);
 }
 
-void JsonLine::escape(int unit)
+std::string JsonLine::finish() const
 {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", unit);
-    line_ += escaped;
-}
-
-JsonLine& JsonLine::number(const char* name, long long value)
-{
-    add({name, QString(), value, true});
-    key(name);
-    char digits[24];
-    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    return *this;
-}
-
-std::string JsonLine::finish()
-{
-    line_ += "}\n";
-    return std::move(line_);
-}
-
-std::vector<std::pair<const char*, QString>> JsonLine::fields() const
-{
-    std::vector<std::pair<const char*, QString>> fields;
+    std::string line;
+    line.reserve(160);
     for (size_t i = 0; i < fieldCount_; ++i) {
         const Field& field = fields_[i];
-        fields.emplace_back(field.name, field.isNumber ? QString::number(field.number) : field.text);
+        line += i == 0 ? "{\"" : ", \"";
+        line += field.name;
+        line += "\": ";
+        if (field.isNumber)
+            appendNumber(line, field.number);
+        else
+            appendJsonText(line, field.text);
     }
-    return fields;
+    line += "}\n";
+    return line;
+}
+
+std::string JsonLine::separated(const std::vector<std::string>& columns, char separator) const
+{
+    std::string line;
+    line.reserve(128);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0)
+            line += separator;
+        // The last field of the name, should a name come twice.
+        for (size_t i = fieldCount_; i-- > 0;) {
+            const Field& field = fields_[i];
+            if (std::strcmp(field.name, columns[c].c_str()) != 0)
+                continue;
+            if (field.isNumber)
+                appendNumber(line, field.number); // digits and a sign never need quotes
+            else
+                appendSeparated(line, field.text, separator);
+            break;
+        }
+    }
+    line += '\n';
+    return line;
+}
+
+const QString& JsonLine::firstText() const
+{
+    if (fieldCount_ == 0)
+        throw std::logic_error("a JSON line without fields");
+    return fields_[0].text;
+}
+
+void appendSeparated(std::string& line, const QString& value, char separator)
+{
+    auto special = [separator](char16_t c) { return c == '"' || c == '\r' || c == '\n' || c == separator; };
+    // Most values are ASCII: they go in as they are, or quoted (numbers with grouping, in csv),
+    // a character a byte.
+    if (appendPlain(line, value, [&](char16_t c) { return !special(c); }))
+        return;
+    std::string bytes;
+    bool quoted = false;
+    const QChar* chars = value.constData();
+    qsizetype ascii = 0;
+    for (; ascii < value.size() && chars[ascii].unicode() < 0x80; ++ascii)
+        quoted = quoted || special(chars[ascii].unicode());
+    if (ascii == value.size()) {
+        bytes.reserve(size_t(value.size()));
+        for (qsizetype i = 0; i < value.size(); ++i)
+            bytes += char(chars[i].unicode());
+    } else {
+        base::splitRawBytes(
+            value, [&](QStringView stretch) { bytes += stretch.toUtf8().toStdString(); },
+            [&](int) { bytes += "\xEF\xBF\xBD"; });
+        const char specials[] = {'"', '\r', '\n', separator, '\0'};
+        quoted = bytes.find_first_of(specials) != std::string::npos;
+    }
+    if (!quoted) {
+        line += bytes;
+        return;
+    }
+    line += '"';
+    for (const char c : bytes) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 } // namespace cli

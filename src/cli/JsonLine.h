@@ -4,21 +4,24 @@
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace cli {
 
-// One JSON object on one line, built field by field in the order they are added.
+// One result's fields, in the order they are added, written out as one JSON object on one line or
+// as one record of separated values. Nothing is written before the form is chosen, so that each
+// form costs only its own work.
 class JsonLine {
 public:
-    JsonLine() { line_.reserve(160); }
     JsonLine& text(const char* key, const QString& value);
     JsonLine& number(const char* key, long long value);
-    // The object, closed and ended by a line feed; the line is left empty.
-    std::string finish();
-    // The fields as plain texts, numbers written out, in the order they were added.
-    std::vector<std::pair<const char*, QString>> fields() const;
+    // The object, closed and ended by a line feed.
+    std::string finish() const;
+    // The fields named by columns, in their order (one not given is empty), separated by
+    // separator and ended by a line feed; see appendSeparated for the quoting.
+    std::string separated(const std::vector<std::string>& columns, char separator) const;
+    // The first field's text (the file, for every result).
+    const QString& firstText() const;
 
 private:
     struct Field {
@@ -28,12 +31,13 @@ private:
         bool isNumber = false;
     };
     void add(Field field);
-    void key(const char* name);
-    void escape(int unit);
-    std::string line_;
     // A result has a handful of fields: they live in the line itself, not on the heap.
     std::array<Field, 8> fields_;
     size_t fieldCount_ = 0;
 };
+
+// Appends one separated value: quoted when it holds the separator, a quote or a line break, its
+// quotes then doubled; the raw bytes of a name that is not UTF-8 show as U+FFFD.
+void appendSeparated(std::string& line, const QString& value, char separator);
 
 } // namespace cli

@@ -137,7 +137,8 @@ QStringList columns(std::initializer_list<const char*> names)
 
 } // namespace
 
-bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, ModeCall& call, QString& reason)
+bool makeMode(const QString& name, QStringList& args, const QStringList& setTexts, bool filesListed, ModeCall& call,
+              QString& reason)
 {
     const std::pair<const char*, int> takes[] = {{"cells", 0}, {"containing", 1}, {"without", 1}, {"location", 1},
                                                  {"block", 3}, {"between", 2},    {"sets", 0}};
@@ -147,7 +148,7 @@ bool makeMode(const QString& name, QStringList& args, const QStringList& setText
         reason = QStringLiteral("unknown subcommand \"%1\"").arg(name);
         return false;
     }
-    if (args.size() < known->second + 1) {
+    if (args.size() < known->second + (filesListed ? 0 : 1)) {
         reason = QStringLiteral("%1 needs %2 argument(s) and at least one FILE").arg(name).arg(known->second);
         return false;
     }
@@ -174,19 +175,19 @@ bool makeMode(const QString& name, QStringList& args, const QStringList& setText
 
     const QStringList cell = columns({"file", "sheet", "row", "column", "text"});
     if (name == QStringLiteral("cells"))
-        call = {cellsWhere([](const QString&) { return true; }), false, cell};
+        call = {cellsWhere([](const QString&) { return true; }), false, cell, true};
     else if (name == QStringLiteral("containing"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true, cell};
+        call = {cellsWhere([t = p[0]](const QString& s) { return extract::containsText(s, t); }), true, cell, true};
     else if (name == QStringLiteral("without"))
-        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true, cell};
+        call = {cellsWhere([t = p[0]](const QString& s) { return !extract::containsText(s, t); }), true, cell, true};
     else if (name == QStringLiteral("location"))
         call = {byLocation(p[0]), true, columns({"file", "sheet", "address", "text"})};
     else if (name == QStringLiteral("block"))
         call = {cellBlock(p[0], p[1], p[2]), true, columns({"file", "sheet", "range", "text"})};
     else if (name == QStringLiteral("between"))
-        call = {between(p[0], p[1]), true, cell};
+        call = {between(p[0], p[1]), true, cell, true};
     else
-        call = {textSets(setTexts), true, columns({"file", "sheet", "row", "column", "set", "text"})};
+        call = {textSets(setTexts), true, columns({"file", "sheet", "row", "column", "set", "text"}), true};
     return true;
 }
 

@@ -71,15 +71,7 @@ std::string separatedLine(const QStringList& values, char separator)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += separator;
-        const std::string value = textBytes(values[i]);
-        if (value.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) {
-            line += value;
-            continue;
-        }
-        line += '"';
-        for (const char c : value)
-            line += c == '"' ? std::string("\"\"") : std::string(1, c);
-        line += '"';
+        appendSeparated(line, values[i], separator);
     }
     return line + '\n';
 }
@@ -159,6 +151,9 @@ void Printer::setFormat(Format format, const QStringList& columns)
 {
     format_ = format;
     columns_ = columns;
+    columnNames_.clear();
+    for (const QString& column : columns)
+        columnNames_.push_back(column.toStdString());
 }
 
 void Printer::begin()
@@ -179,21 +174,13 @@ bool Printer::end()
     return !table_ || table_->writeTo(stdout);
 }
 
-std::string Printer::render(JsonLine& line) const
+std::string Printer::render(const JsonLine& line) const
 {
     if (format_ == Format::Jsonl)
         return line.finish();
     if (format_ == Format::Text) // the file's name; the text comes beside it
-        return base::encodePath(line.fields().front().second).toStdString();
-    QStringList values;
-    for (const QString& column : columns_) {
-        QString value;
-        for (const auto& [name, text] : line.fields())
-            if (column == QLatin1String(name))
-                value = text;
-        values << value;
-    }
-    return separatedLine(values, format_ == Format::Csv ? ',' : '\t');
+        return base::encodePath(line.firstText()).toStdString();
+    return line.separated(columnNames_, format_ == Format::Csv ? ',' : '\t');
 }
 
 void Printer::write(const Entry& entry)

@@ -82,11 +82,12 @@ public:
     QString takeProblem();
 
 private:
-    std::string render(JsonLine& line) const;
+    std::string render(const JsonLine& line) const;
 
     bool unique_;
     Format format_ = Format::Jsonl;
     QStringList columns_;
+    std::vector<std::string> columnNames_; // the same, as the fields name them
     std::function<void(Entry)> keep_;
     std::unique_ptr<AlignedTable> table_;
     QSet<QString> printed_;

@@ -12,13 +12,14 @@
 
 namespace cli {
 
-Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out)
+namespace {
+
+// Runs read, turning every way it can end early into the outcome.
+template <typename Read> Outcome outcomeOf(Printer& out, Read read)
 {
     Outcome outcome;
     try {
-        const auto document = suite.loadHidden(file);
-        call.mode(*document, file, out);
-        document->close();
+        read();
         outcome.problem = out.takeProblem();
     } catch (const OutputClosed&) {
         outcome.outputClosed = true;
@@ -39,13 +40,57 @@ Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file
     return outcome;
 }
 
+void runMode(const ModeCall& call, office::Document& document, const QString& file, Printer& out)
+{
+    call.mode(document, file, out);
+    document.close();
+}
+
+// A thread without an office of its own was asked for one.
+struct WantsOffice {};
+
+} // namespace
+
+Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out)
+{
+    return outcomeOf(out, [&] { runMode(call, *suite.loadHidden(file), file, out); });
+}
+
+// The office as one file's engine sees it: the office of the thread that reads the file, then,
+// once the document is handed over, the printing thread's; a thread without one throws
+// WantsOffice. Notes whether the file asked for it, so that only a document the built-in reader
+// took alone is handed over.
+class ParallelReader::Seat : public office::Suite {
+public:
+    explicit Seat(office::Suite* office) : office_(office) {}
+    void moveTo(office::Suite* office) { office_ = office; }
+    bool asked() const { return asked_; }
+    bool isReachable() override { return office_ && office_->isReachable(); }
+    bool unavailable() const override { return office_ && office_->unavailable(); }
+    std::unique_ptr<office::Document> loadHidden(const QString& path) override
+    {
+        asked_ = true;
+        if (!office_)
+            throw WantsOffice{};
+        return office_->loadHidden(path);
+    }
+
+private:
+    office::Suite* office_;
+    bool asked_ = false;
+};
+
 namespace {
 // In memory, for all files together; tests set it lower to try the temporary file.
 const size_t kReadAheadBytes = qEnvironmentVariableIsSet("TABULYNX_READ_AHEAD_BYTES")
                                    ? size_t(qEnvironmentVariableIntValue("TABULYNX_READ_AHEAD_BYTES"))
                                    : size_t(32) << 20;
-constexpr qsizetype kLookAhead = 256;
-constexpr std::chrono::milliseconds kSignalCheck{100};        // files among which the largest is read first
+// What a parsed document holds, for each byte of its file: about 30 for a sheet of short texts
+// (measured), and never more than the reader keeps before it reads a sheet again as it is visited.
+constexpr qint64 kDocumentBytesPerFileByte = 32;
+constexpr qint64 kMaxDocumentBytes = 64 << 20;
+constexpr qsizetype kLookAhead = 256; // files among which the largest is read first
+constexpr std::chrono::milliseconds kSignalCheck{100};
 } // namespace
 
 // Entries appended by one thread and read back by another, in order. Each is its line's length,
@@ -144,14 +189,16 @@ private:
 };
 
 ParallelReader::ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                               Format format, bool keepTexts, odf::Engine engine)
-    : files_(files), format_(format), keepTexts_(keepTexts), engine_(engine), slots_(size_t(files.size())), taken_(size_t(files.size()))
+                               Format format, bool keepTexts, odf::Engine engine, office::Suite& printerOffice)
+    : files_(files), call_(call), bounds_(bounds), format_(format), keepTexts_(keepTexts), engine_(engine),
+      printerOffice_(printerOffice), handsOver_(call.visitsOnly && engine != odf::Engine::Office),
+      slots_(size_t(files.size())), taken_(size_t(files.size()))
 {
     sizes_.reserve(size_t(files.size()));
     for (const QString& file : files)
         sizes_.push_back(base::pathFacts(file).size);
     for (int j = 0; j < jobs; ++j) {
-        threads_.emplace_back(QThread::create([this, &call, bounds] { work(call, bounds); }));
+        threads_.emplace_back(QThread::create([this] { work(); }));
         threads_.back()->start();
     }
 }
@@ -163,6 +210,25 @@ ParallelReader::~ParallelReader()
         thread->wait();
 }
 
+bool ParallelReader::readHere(qsizetype index, Printer& out, Outcome& outcome)
+{
+    Seat none(nullptr);
+    odf::EngineSuite suite(none, engine_);
+    suite.setBounds(bounds_);
+    bool wantsOffice = false;
+    outcome = outcomeOf(out, [&] {
+        std::unique_ptr<office::Document> document;
+        try {
+            document = suite.loadHidden(files_[index]);
+        } catch (const WantsOffice&) {
+            wantsOffice = true;
+            return;
+        }
+        runMode(call_, *document, files_[index], out);
+    });
+    return !wantsOffice;
+}
+
 Outcome ParallelReader::drain(qsizetype index, Printer& out)
 {
     Slot& slot = slots_[size_t(index)];
@@ -170,16 +236,39 @@ Outcome ParallelReader::drain(qsizetype index, Printer& out)
     std::unique_lock lock(mutex_);
     head_ = index;
     changed_.notify_all();
+    // Its turn came before any reading thread took it: read it here, unless it needs the office.
+    if (handsOver_ && !taken_[size_t(index)] && !slot.needsOffice) {
+        taken_[size_t(index)] = true;
+        lock.unlock();
+        Outcome outcome;
+        if (readHere(index, out, outcome))
+            return outcome;
+        lock.lock();
+        taken_[size_t(index)] = false;
+        slot.needsOffice = true;
+        firstUntaken_ = std::min(firstUntaken_, index);
+        changed_.notify_all();
+    }
     for (;;) {
         // A stop signal cannot wake the wait, so the wait looks now and then.
         while (!changed_.wait_for(lock, kSignalCheck, [&] {
-            return !slot.entries.empty() || slot.done || (slot.spill && slot.spill->written() > spillRead);
+            return slot.document || !slot.entries.empty() || slot.done ||
+                   (slot.spill && slot.spill->written() > spillRead);
         }))
             if (stopSignal()) {
                 Outcome stopped;
                 stopped.interrupted = true;
                 return stopped;
             }
+        if (slot.document) {
+            // Parsed ahead: its results go out as the mode finds them.
+            const std::unique_ptr<Seat> seat = std::move(slot.seat);
+            const std::unique_ptr<office::Document> document = std::move(slot.document);
+            heldDocumentBytes_ -= documentBytes(index);
+            changed_.notify_all();
+            lock.unlock();
+            return outcomeOf(out, [&] { runMode(call_, *document, files_[index], out); });
+        }
         std::deque<Entry> ready;
         ready.swap(slot.entries);
         heldBytes_ -= slot.bytes;
@@ -251,28 +340,41 @@ void ParallelReader::keep(qsizetype index, Entry entry)
     changed_.notify_all();
 }
 
+size_t ParallelReader::documentBytes(qsizetype index) const
+{
+    return size_t(std::min(sizes_[size_t(index)] * kDocumentBytesPerFileByte, kMaxDocumentBytes));
+}
+
 qsizetype ParallelReader::take()
 {
-    std::lock_guard lock(mutex_);
-    while (firstUntaken_ < files_.size() && taken_[size_t(firstUntaken_)])
-        ++firstUntaken_;
-    if (firstUntaken_ == files_.size())
-        return -1;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        while (firstUntaken_ < files_.size() && taken_[size_t(firstUntaken_)])
+            ++firstUntaken_;
+        if (firstUntaken_ == files_.size() || quit_)
+            return -1;
+        // Parsed documents wait in memory, as results do: past the bound, only the file whose
+        // turn it is may be taken, once the printing thread found that it needs the office.
+        if (heldDocumentBytes_ <= kReadAheadBytes ||
+            (firstUntaken_ == head_ && slots_[size_t(head_)].needsOffice))
+            break;
+        changed_.wait(lock);
+    }
     qsizetype pick = firstUntaken_;
-    const qsizetype end = std::min(files_.size(), firstUntaken_ + kLookAhead);
-    for (qsizetype i = firstUntaken_ + 1; i < end; ++i)
-        if (!taken_[size_t(i)] && sizes_[size_t(i)] > sizes_[size_t(pick)])
-            pick = i;
+    if (!handedAny_) {
+        const qsizetype end = std::min(files_.size(), firstUntaken_ + kLookAhead);
+        for (qsizetype i = firstUntaken_ + 1; i < end; ++i)
+            if (!taken_[size_t(i)] && sizes_[size_t(i)] > sizes_[size_t(pick)])
+                pick = i;
+    }
     taken_[size_t(pick)] = true;
     return pick;
 }
 
-void ParallelReader::work(const ModeCall& call, const office::Bounds& bounds)
+void ParallelReader::work()
 {
-    office::LibreOfficeSuite office;
-    office.setBounds(bounds);
-    odf::EngineSuite suite(office, engine_);
-    suite.setBounds(bounds);
+    office::LibreOfficeSuite office; // started by the first file that needs it
+    office.setBounds(bounds_);
     for (;;) {
         const qsizetype i = take();
         if (i < 0)
@@ -282,9 +384,30 @@ void ParallelReader::work(const ModeCall& call, const office::Bounds& bounds)
         if (quit_) {
             outcome.interrupted = true;
         } else {
+            auto seat = std::make_unique<Seat>(&office);
+            odf::EngineSuite suite(*seat, engine_);
+            suite.setBounds(bounds_);
+            std::unique_ptr<office::Document> parsed;
             Printer out(false, [this, i](Entry entry) { keep(i, std::move(entry)); });
-            out.setFormat(format_, call.columns);
-            outcome = readFile(suite, call, files_[i], out);
+            out.setFormat(format_, call_.columns);
+            outcome = outcomeOf(out, [&] {
+                auto document = suite.loadHidden(files_[i]);
+                if (handsOver_ && !seat->asked())
+                    parsed = std::move(document);
+                else
+                    runMode(call_, *document, files_[i], out);
+            });
+            if (parsed) {
+                // This thread's office may be gone by the time the mode runs.
+                seat->moveTo(&printerOffice_);
+                std::lock_guard lock(mutex_);
+                slot.seat = std::move(seat);
+                slot.document = std::move(parsed);
+                heldDocumentBytes_ += documentBytes(i);
+                handedAny_ = true;
+                changed_.notify_all();
+                continue;
+            }
             if (slot.spill) { // only this thread writes it
                 try {
                     slot.spill->flush();

@@ -28,17 +28,22 @@ struct Outcome {
 // Loads one file, runs the mode over it and closes it; every failure ends up in the outcome.
 Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out);
 
-// Reads the files with several offices at once, each in a thread of its own, and hands the
-// results over in file order: the file whose turn it is streams. Files read ahead keep their results
-// in memory up to a bound for all together, the rest in unnamed temporary files, so that no office
-// ever waits for another file's turn and memory stays bounded. Among the next files not yet
-// taken, the largest goes first: one long file started late would hold up the end of the run.
+// Reads the files with several threads at once and hands the results over in file order. A file
+// that the built-in reader takes, for a mode that only visits texts, costs no office and no copy of
+// its results: a reading thread parses it ahead, and the printing thread runs the mode over it when
+// its turn comes, printing as it goes (or reads it itself, when its turn comes first). A file that
+// needs the office is read by a reading thread with an office of its own, started for the first
+// such file; its results wait in memory up to a bound for all files together, the rest in unnamed
+// temporary files, so that no office ever waits for another file's turn. Among the next files not
+// yet taken, the largest goes first (one long file started late would hold up the end of the run),
+// except while parsed documents wait: then the files go in order, as they will be printed.
 class ParallelReader {
 public:
     // Results keep their texts only when the printer needs them (to drop duplicates, or for the
-    // aligned text, which prints them apart).
+    // aligned text, which prints them apart). A document handed to the printing thread asks
+    // printerOffice, should it ask an office at all.
     ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                   Format format, bool keepTexts, odf::Engine engine);
+                   Format format, bool keepTexts, odf::Engine engine, office::Suite& printerOffice);
     ~ParallelReader();
     // Writes the file's results as they come, then returns how it ended.
     Outcome drain(qsizetype index, Printer& out);
@@ -46,23 +51,36 @@ public:
 
 private:
     class Spill;
+    class Seat;
     struct Slot {
         std::deque<Entry> entries; // in memory, while they fit
         size_t bytes = 0;
         std::unique_ptr<Spill> spill; // everything after them, once they did not
+        // A document the built-in reader took, waiting for its turn, and the office it would ask.
+        std::unique_ptr<Seat> seat;
+        std::unique_ptr<office::Document> document;
+        bool needsOffice = false; // the printing thread found it so: a reading thread's file now
         bool done = false;
         Outcome outcome;
     };
 
-    void work(const ModeCall& call, const office::Bounds& bounds);
+    void work();
     // The file to read next, or -1 when all are taken.
     qsizetype take();
+    // About what the file's document holds in memory once parsed.
+    size_t documentBytes(qsizetype index) const;
     void keep(qsizetype index, Entry entry);
+    // Reads the file whose turn it is in this thread; false (nothing printed) when it needs the office.
+    bool readHere(qsizetype index, Printer& out, Outcome& outcome);
 
     const QStringList& files_;
+    const ModeCall& call_;
+    office::Bounds bounds_;
     Format format_;
     bool keepTexts_;
     odf::Engine engine_;
+    office::Suite& printerOffice_;
+    bool handsOver_; // whether documents go to the printing thread
     std::vector<Slot> slots_;
     std::vector<qint64> sizes_;   // of the files, for the order of reading
     std::vector<bool> taken_;
@@ -71,7 +89,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     qsizetype head_ = 0;
-    size_t heldBytes_ = 0; // the results in memory, of all files
+    size_t heldBytes_ = 0;      // the results in memory, of all files
+    size_t heldDocumentBytes_ = 0; // about, of the documents parsed ahead
+    bool handedAny_ = false;    // files go in order from the first document handed over
     std::atomic<bool> quit_{false};
 };
 

@@ -262,11 +262,8 @@ int main(int argc, char** argv)
     const QString subcommand = positional.takeFirst();
     cli::ModeCall call;
     QString reason;
-    if (!listSources.isEmpty())
-        positional << QStringLiteral("--files-from"); // stands in for the FILEs to come
-    if (!cli::makeMode(subcommand, positional, setTexts, call, reason))
+    if (!cli::makeMode(subcommand, positional, setTexts, !listSources.isEmpty(), call, reason))
         return usageError(reason);
-    positional.removeAll(QStringLiteral("--files-from"));
     for (const QString& source : listSources)
         if (!readFileList(source, nulSeparated, positional)) {
             std::fprintf(stderr, "tabulynx-cli: cannot read the file list %s\n", oneLine(source).constData());
@@ -277,7 +274,9 @@ int main(int argc, char** argv)
     if (jobs == 0)
         jobs = std::max(1, QThread::idealThreadCount());
     jobs = int(std::min<qsizetype>(jobs, std::max<qsizetype>(1, positional.size())));
-    office::LibreOfficeSuite office; // the one office of a run with one job
+    // The one office of a run with one job; with more, the office of the documents the built-in
+    // reader took, should one ask an office.
+    office::LibreOfficeSuite office;
     office.setBounds(bounds);
     odf::EngineSuite suite(office, engine);
     suite.setBounds(bounds);
@@ -285,7 +284,7 @@ int main(int argc, char** argv)
     if (jobs > 1)
         parallel = std::make_unique<cli::ParallelReader>(positional, call, bounds, jobs, format,
                                                          (unique && call.dropsDuplicates) || format == cli::Format::Text,
-                                                         engine);
+                                                         engine, office);
     cli::Printer out(unique && call.dropsDuplicates);
     out.setFormat(format, call.columns);
     try {

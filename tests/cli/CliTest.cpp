@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,6 +217,56 @@ TEST(Cli, NamesFromAListAndNamesThatLookLikeOptionsOrBreakLines)
     EXPECT_EQ(process.exitCode(), 1);
 }
 
+TEST(Cli, AFileNamedLikeTheListOptionIsReadAfterTheDoubleDash)
+{
+    QTemporaryDir dir;
+    QFile::copy(fixture("runs.ods"), dir.filePath("--files-from"));
+    QFile::copy(fixture("cells.ods"), dir.filePath("plain.ods"));
+    QFile list(dir.filePath("list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("plain.ods\n");
+    list.close();
+    auto run = [&](const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(TABULYNX_CLI), QStringList{"--engine", "builtin", "--jobs", "1"} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    // What the mode prints for each file, named by its full path, then by its name as given.
+    auto expected = [&](const QStringList& mode, const QStringList& files) {
+        QString out;
+        for (const QString& file : files)
+            out += run(mode + QStringList{dir.filePath(file)}).out.replace(dir.path() + "/", QString());
+        return out;
+    };
+    struct Case {
+        QStringList args;
+        QStringList mode;
+        QStringList files; // in the order they are read
+    };
+    const Case cases[] = {
+        {{"cells", "--", "--files-from"}, {"cells"}, {"--files-from"}},
+        {{"cells", "--files-from", "list", "--", "--files-from"}, {"cells"}, {"--files-from", "plain.ods"}},
+        {{"--files-from", "list", "cells", "--", "--files-from", "--files-from"},
+         {"cells"},
+         {"--files-from", "--files-from", "plain.ods"}},
+        {{"--files-from", "list", "cells"}, {"cells"}, {"plain.ods"}},
+        {{"containing", "--files-from", "list", "--", "Plain"}, {"containing", "Plain"}, {"plain.ods"}},
+        {{"containing", "--files-from", "list", "--", "e", "--files-from"}, {"containing", "e"}, {"--files-from", "plain.ods"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString want = expected(c.mode, c.files);
+        ASSERT_FALSE(want.isEmpty());
+        const CliRun got = run(c.args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, QString());
+        EXPECT_EQ(got.out, want);
+    }
+}
+
 TEST(Cli, NamesThatAreNotUtf8AreReadAndNamedBackByteForByte)
 {
     // Python passes and reads names as bytes; the program must keep them.
@@ -348,6 +400,68 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
     expectSameWithTwoJobs(files);
 }
 
+TEST(Cli, SeveralJobsReadWhatTheBuiltinReaderTakesWithoutOfficeOrTemporaryFiles)
+{
+    // No office to start, a file where the temporary folder should be, and no memory for results
+    // read ahead: a run that started an office or kept results in a temporary file would fail.
+    QTemporaryDir dir;
+    QFile notAFolder(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QStringList environment{"TMPDIR=" + notAFolder.fileName(), "TABULYNX_OFFICE_PROGRAM=/nonexistent/program",
+                                  "TABULYNX_READ_AHEAD_BYTES=0"};
+    QStringList files;
+    for (int i = 0; i < 8; ++i)
+        files << fixture("cells.ods") << fixture("runs.fods") << fixture("runs.ods")
+              << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/Inventory.ods");
+    files << fixture("no such file.ods") << fixture("cells.fods");
+    const QStringList modes[] = {{"cells"}, {"--format", "csv", "containing", "e"}, {"--unique", "sets", "--text", "o"}};
+    for (const QStringList& mode : modes) {
+        const CliRun one = cli(QStringList{"--jobs", "1"} + mode + files, environment);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_EQ(one.err.count('\n'), 1) << one.err.toStdString(); // the missing file alone
+        EXPECT_FALSE(one.out.isEmpty());
+        for (const char* jobs : {"2", "3"}) {
+            SCOPED_TRACE(mode.join(' ').toStdString() + " --jobs " + jobs);
+            const CliRun several = cli(QStringList{"--jobs", jobs} + mode + files, environment);
+            EXPECT_EQ(several.status, one.status);
+            EXPECT_EQ(several.err, one.err);
+            EXPECT_EQ(several.out, one.out);
+        }
+    }
+}
+
+TEST(Cli, SeveralJobsGiveTheFilesThatNeedTheOfficeToTheirOffices)
+{
+    // Among files the built-in reader takes, some that only the office reads exactly.
+    QTemporaryDir dir;
+    const QString tabbed = writeFods(dir.filePath("tabbed.fods"), {{"T", {{"a\tb", "c"}}}});
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << fixture("cells.ods") << tabbed << fixture("runs.ods") << fixture("legacy.sxc")
+              << fixture("runs.fods");
+    for (const char* readAhead : {"TABULYNX_READ_AHEAD_BYTES=0", "TABULYNX_READ_AHEAD_BYTES=100000000"}) {
+        SCOPED_TRACE(readAhead);
+        const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files, {readAhead});
+        const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files, {readAhead});
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(one.err, QString());
+        EXPECT_TRUE(one.out.contains("\"sheet\": \"T\"")) << one.out.toStdString();
+        EXPECT_EQ(two.status, one.status);
+        EXPECT_EQ(two.err, one.err);
+        EXPECT_EQ(two.out, one.out);
+    }
+    // Without an office, the run stops at the first file that needs it, with everything before it.
+    const QStringList noOffice{"TABULYNX_OFFICE_PROGRAM=/nonexistent/program"};
+    const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files, noOffice);
+    const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files, noOffice);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_TRUE(one.err.contains("The office suite is not installed")) << one.err.toStdString();
+    EXPECT_EQ(two.status, one.status);
+    EXPECT_EQ(two.err, one.err);
+    EXPECT_EQ(two.out, one.out);
+}
+
 TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
 {
     const QStringList files{fixture("cells.ods"), fixture("runs.ods")};
@@ -371,6 +485,61 @@ TEST(Cli, SeparatedValuesCarryTheSameRecordsWithAHeader)
         EXPECT_EQ(rows[0].toArray().toVariantList(), QVariantList({"file", "sheet", "row", "column", "set", "text"}));
         for (qsizetype i = 0; i < json.size(); ++i)
             EXPECT_EQ(rows[i + 1].toArray().last().toString(), json[i]) << format << " row " << i;
+    }
+}
+
+TEST(Cli, SeparatedValuesAreQuotedExactlyWhereTheyMustBe)
+{
+    // Names with either separator, and one whose byte is not UTF-8 (U+FFFD in a text file).
+    QTemporaryDir dir;
+    const std::vector<FodsSheet> sheets{
+        {"S", {{"plain", "a,b", "say \"hi\""}, {"two\nlines", "Ünï €", "€,x", "end"}}}};
+    const QString comma = writeFods(dir.filePath("my,book.fods"), sheets);
+    const QString tab = writeFods(dir.filePath("my\tbook.fods"), sheets);
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xe9.fods";
+    ASSERT_EQ(::link(QFile::encodeName(comma).constData(), odd.constData()), 0);
+    struct Unlink {
+        QByteArray name;
+        ~Unlink() { ::unlink(name.constData()); } // a name QDir cannot spell, so cannot remove
+    } unlink{odd};
+    const QString shownOdd = dir.path() + QStringLiteral("/caf\uFFFD.fods");
+    auto lines = [](const QString& head, const QStringList& tails) {
+        QString out;
+        for (const QString& tail : tails)
+            out += head + tail + "\n";
+        return out;
+    };
+    const QString csv = "file,sheet,row,column,text\n";
+    const QString tsv = "file\tsheet\trow\tcolumn\ttext\n";
+    struct Case {
+        QStringList args;
+        QString out;
+    };
+    const Case cases[] = {
+        {{"--format", "csv", "cells", comma},
+         csv + lines("\"" + comma + "\",S,", {"0,0,plain", "0,1,\"a,b\"", "0,2,\"say \"\"hi\"\"\"", "1,0,\"two\nlines\"",
+                                              "1,1,Ünï €", "1,2,\"€,x\"", "1,3,end"})},
+        {{"--format", "tsv", "cells", comma},
+         tsv + lines(comma + "\tS\t", {"0\t0\tplain", "0\t1\ta,b", "0\t2\t\"say \"\"hi\"\"\"", "1\t0\t\"two\nlines\"",
+                                       "1\t1\tÜnï €", "1\t2\t€,x", "1\t3\tend"})},
+        {{"--format", "csv", "containing", "e", tab}, csv + lines(tab + ",S,", {"1,0,\"two\nlines\"", "1,3,end"})},
+        {{"--format", "tsv", "containing", "e", tab},
+         tsv + lines("\"" + tab + "\"\tS\t", {"1\t0\t\"two\nlines\"", "1\t3\tend"})},
+        // A result across cells has no sheet, row or column: those fields are empty.
+        {{"--format", "csv", "between", "plain", "say", comma}, csv + "\"" + comma + "\",,,,\" a,b \"\n"},
+        {{"--format", "csv", "containing", "e", "--files-from", "-"},
+         csv + lines(shownOdd + ",S,", {"1,0,\"two\nlines\"", "1,3,end"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(TABULYNX_CLI), QStringList{"--engine", "builtin"} + c.args);
+        process.write(odd + '\n');
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), c.out);
+        EXPECT_EQ(process.exitCode(), 0);
     }
 }
 
