@@ -5,8 +5,11 @@
 //
 //   foreign_diff COUNT SEED WORKDIR [FIRST]   files FIRST .. FIRST+COUNT-1 of the seed's sample
 //   foreign_diff check FILE...                the same comparison on files at hand
+//   foreign_diff shrink WORKDIR FILE...       each wrong file cut down to what still shows its
+//                                             first difference
 #include "ForeignOds.h"
 
+#include "odf/Zip.h"
 #include "office/CellWalk.h"
 #include "office/LibreOfficeSuite.h"
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <map>
@@ -44,6 +48,45 @@ int check(office::Suite& suite, const QStringList& paths)
     return wrong ? 1 : 0;
 }
 
+// Each wrong file shrunk to what still shows its first difference, kept in WORKDIR as NAME-min.ods
+// with its XML beside it.
+int shrink(office::Suite& suite, const QDir& work, const QStringList& paths)
+{
+    work.mkpath(QStringLiteral("."));
+    for (const QString& path : paths) {
+        const ForeignVerdict verdict = compareWithOffice(suite, path);
+        if (!verdict.wrong() || verdict.cells.empty()) {
+            print(path + QStringLiteral(": not wrong in a cell\n"));
+            continue;
+        }
+        std::vector<std::pair<QByteArray, QByteArray>> parts;
+        try {
+            odf::ZipArchive zip(path);
+            for (const odf::ZipArchive::Entry& entry : zip.entries())
+                parts.push_back({entry.name, zip.readAll(entry, 64 << 20)});
+        } catch (const odf::ReadError& e) {
+            print(path + ": " + QString::fromUtf8(e.what()) + "\n");
+            continue;
+        }
+        const CellDifference& target = verdict.cells.front();
+        const auto small = shrinkWrong(suite, parts, target, work.filePath(QStringLiteral("scratch.ods")));
+        const QString base = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-min"));
+        QFile ods(base + ".ods");
+        if (ods.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ods.write(zipPackage(small));
+        QString text = QStringLiteral("%1\noffice \"%2\", reader \"%3\"\n").arg(path, target.office, target.reader);
+        for (const auto& [name, data] : small)
+            if (name.endsWith(".xml") && !name.startsWith("META-INF/"))
+                text += QString::fromUtf8(name) + ":\n" + QString::fromUtf8(data) + "\n";
+        QFile txt(base + ".txt");
+        if (txt.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            txt.write(text.toUtf8());
+        print(text + "\n");
+    }
+    QFile::remove(work.filePath(QStringLiteral("scratch.ods")));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,12 +97,15 @@ int main(int argc, char** argv)
     suite.setBounds({std::chrono::seconds(60), office::Bounds::defaultMemoryBound()});
     if (args.size() >= 2 && args[0] == QLatin1String("check"))
         return check(suite, args.mid(1));
+    if (args.size() >= 3 && args[0] == QLatin1String("shrink"))
+        return shrink(suite, QDir(args[1]), args.mid(2));
     bool countOk = false, seedOk = false, firstOk = true;
     const int count = args.value(0).toInt(&countOk);
     const unsigned seed = args.value(1).toUInt(&seedOk);
     const int first = args.size() > 3 ? args[3].toInt(&firstOk) : 0;
     if (args.size() < 3 || !countOk || !seedOk || !firstOk || count < 1) {
-        std::fprintf(stderr, "usage: foreign_diff COUNT SEED WORKDIR [FIRST]\n       foreign_diff check FILE...\n");
+        std::fprintf(stderr, "usage: foreign_diff COUNT SEED WORKDIR [FIRST]\n       foreign_diff check FILE...\n"
+                             "       foreign_diff shrink WORKDIR FILE...\n");
         return 2;
     }
     const QDir work(args[2]);

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -369,7 +371,7 @@ private:
         bool defaultStyle = false, commonDefault = false, formulas = false, badDates = false, staleText = false;
         bool crossFamily = false, currencyMismatch = false, emptySymbols = false, minDecimals = false;
         bool merges = false, richText = false, pretty = false, crlf = false, noStylesPart = false;
-        bool meta = false, oddValues = false, emptyAutomatic = false;
+        bool meta = false, oddValues = false, emptyAutomatic = false, missingNames = false;
         QString generator;
     } t_;
     Prefixes prefixes_;
@@ -399,7 +401,8 @@ void Generator::chooseTraits()
     t_.formulas = chance(0.2);
     t_.badDates = chance(0.2);
     t_.staleText = chance(0.3);
-    t_.crossFamily = chance(0.4);
+    t_.crossFamily = chance(0.25);
+    t_.missingNames = chance(0.15);
     t_.currencyMismatch = chance(0.3);
     t_.emptySymbols = chance(0.2);
     t_.minDecimals = chance(0.3);
@@ -445,6 +448,7 @@ void Generator::chooseTraits()
     note(t_.pretty, "indented");
     note(t_.noStylesPart, "no styles.xml");
     note(t_.oddValues, "odd value forms");
+    note(t_.missingNames, "names of styles that are not there");
     if (t_.meta)
         traits << "generator \"" + t_.generator + "\"";
     out_.traits = traits.join(QStringLiteral(", "));
@@ -727,7 +731,7 @@ QString Generator::styleAttributes(const QString& family)
         a += attr("style:volatile", "true");
     if ((family == QLatin1String("date") || family == QLatin1String("currency") || family == QLatin1String("time")) && chance(0.2))
         a += attr("number:automatic-order", oneOf({"true", "false"}));
-    if (chance(t_.wild ? 0.15 : 0.05))
+    if (chance(t_.wild ? 0.15 : 0.03))
         a += attr("number:format-source", oneOf({"fixed", "language"}));
     if (family == QLatin1String("time") && chance(0.3))
         a += attr("number:truncate-on-overflow", oneOf({"false", "false", "true"}));
@@ -909,9 +913,9 @@ CellStyleDef Generator::makeCellStyle()
         style.family = data.family;
         style.currency = data.currency;
         refers << parent;
-    } else if (kind < 96) { // a data style that is not there
+    } else if (kind < 96 && t_.missingNames) { // a data style that is not there
         a += attr("style:data-style-name", QStringLiteral("N9%1").arg(pick(100)));
-    } else { // a parent that is not there, maybe with a data style of its own
+    } else if (t_.missingNames) { // a parent that is not there, maybe with a data style of its own
         a += attr("style:parent-style-name", "NoSuchParent");
         if (chance(0.5)) {
             const DataStyleDef data = dataStyleFor(randomFamily());
@@ -921,6 +925,8 @@ CellStyleDef Generator::makeCellStyle()
             refers << data.name;
         }
         refers << "NoSuchParent";
+    } else if (chance(0.5)) {
+        a += attr("style:parent-style-name", "Default");
     }
     QString properties;
     if (chance(0.3))
@@ -1044,9 +1050,11 @@ QString Generator::stringContent()
 
 QString Generator::typeFor(const CellStyleDef* style)
 {
-    static const char* const all[] = {"float", "percentage", "currency", "date", "time", "boolean", "string", "none"};
-    if (!style || style->family.isEmpty() || (t_.crossFamily && chance(0.35)) || chance(0.05))
-        return QLatin1String(all[style && !t_.crossFamily ? pick(2) * 6 : pick(8)]);
+    if (!style || style->family.isEmpty() || (t_.crossFamily && chance(0.35)) || chance(0.05)) {
+        if (style && !t_.crossFamily)
+            return chance(0.7) ? "float" : "string";
+        return oneOf({"float", "float", "float", "string", "string", "percentage", "currency", "date", "time", "boolean", "none"});
+    }
     if (style->family == QLatin1String("number"))
         return chance(0.9) ? "float" : "string";
     if (style->family == QLatin1String("text"))
@@ -1153,7 +1161,7 @@ QString Generator::sheet(int index, const QString& name)
             QString style;
             const bool named = t_.columnDefaults && chance(0.7);
             if (named) {
-                style = cellStyles_.empty() || chance(0.1) ? oneOf({"Default", "NoSuchStyle", ""})
+                style = cellStyles_.empty() || chance(0.1) ? (t_.missingNames ? oneOf({"Default", "NoSuchStyle", ""}) : oneOf({"Default", ""}))
                                                            : cellStyles_[size_t(pick(int(cellStyles_.size())))].name;
             }
             QString a = (chance(0.6) ? attr("table:style-name", "co1") : QString());
@@ -1166,7 +1174,7 @@ QString Generator::sheet(int index, const QString& name)
                 columnStyles << style;
         }
     }
-    const int rows = 1 + pick(6), columns = 1 + pick(6);
+    const int rows = 1 + pick(5), columns = 1 + pick(5);
     int row = 0;
     for (int r = 0; r < rows; ++r) {
         const int rowRepeat = chance(0.05) ? 2 : 1;
@@ -1193,7 +1201,7 @@ QString Generator::sheet(int index, const QString& name)
                 if (!cellStyles_.empty() && chance(0.6)) {
                     style = &cellStyles_[size_t(pick(int(cellStyles_.size())))];
                     ownStyle = style->name;
-                } else if (chance(0.04)) {
+                } else if (t_.missingNames && chance(0.1)) {
                     ownStyle = oneOf({"NoSuchStyle", "Default", "N1"});
                 }
                 if (!ownStyle.isEmpty())
@@ -1504,4 +1512,241 @@ QString describeWrong(const ForeignOds& file, const ForeignVerdict& verdict, int
         explained.insert(why);
     }
     return out;
+}
+
+QByteArray zipPackage(const std::vector<std::pair<QByteArray, QByteArray>>& parts)
+{
+    std::vector<ZipEntry> entries;
+    for (const auto& [name, data] : parts)
+        entries.push_back({name, data, false, false});
+    return zipOf(entries, 0);
+}
+
+// ---------------------------------------------------------------- shrinking a wrong file
+
+namespace {
+
+// An element or a text run of a part, kept with the names as written.
+struct Node {
+    bool text = false;
+    QString name; // the qualified name, or the text
+    std::vector<std::pair<QString, QString>> attributes;
+    std::vector<Node> children;
+};
+
+std::optional<Node> parse(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    xml.setNamespaceProcessing(false);
+    Node root;
+    std::vector<Node*> open{&root};
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            Node node;
+            node.name = xml.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                node.attributes.push_back({a.qualifiedName().toString(), a.value().toString()});
+            for (const QXmlStreamNamespaceDeclaration& d : xml.namespaceDeclarations())
+                node.attributes.push_back({d.prefix().isEmpty() ? QStringLiteral("xmlns") : "xmlns:" + d.prefix().toString(),
+                                           d.namespaceUri().toString()});
+            open.back()->children.push_back(std::move(node));
+            open.push_back(&open.back()->children.back());
+        } else if (token == QXmlStreamReader::EndElement) {
+            open.pop_back();
+        } else if (token == QXmlStreamReader::Characters && open.size() > 1) {
+            open.back()->children.push_back({true, xml.text().toString(), {}, {}});
+        }
+    }
+    if (xml.hasError() || root.children.size() != 1)
+        return std::nullopt;
+    return std::move(root.children.front());
+}
+
+QString escapedAttribute(const QString& value)
+{
+    QString out = value.toHtmlEscaped();
+    out.replace(QLatin1Char('\t'), QStringLiteral("&#9;")).replace(QLatin1Char('\n'), QStringLiteral("&#10;")).replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
+    return out;
+}
+
+void serialize(const Node& node, QString& out)
+{
+    if (node.text) {
+        QString text = node.name;
+        out += text.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        return;
+    }
+    out += QLatin1Char('<') + node.name;
+    for (const auto& [name, value] : node.attributes)
+        out += QLatin1Char(' ') + name + QStringLiteral("=\"") + escapedAttribute(value) + QLatin1Char('"');
+    if (node.children.empty()) {
+        out += QStringLiteral("/>");
+        return;
+    }
+    out += QLatin1Char('>');
+    for (const Node& child : node.children)
+        serialize(child, out);
+    out += QStringLiteral("</") + node.name + QLatin1Char('>');
+}
+
+QByteArray serialized(const Node& root)
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    serialize(root, out);
+    return out.toUtf8();
+}
+
+class Shrinker {
+public:
+    Shrinker(office::Suite& suite, std::vector<std::pair<QByteArray, QByteArray>> parts, const CellDifference& target, QString scratch)
+        : suite_(suite), parts_(std::move(parts)), target_(target), scratch_(std::move(scratch))
+    {
+    }
+
+    std::vector<std::pair<QByteArray, QByteArray>> run()
+    {
+        dropParts();
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t i = 0; i < parts_.size(); ++i) {
+                if (!parts_[i].first.endsWith(".xml") || parts_[i].first.startsWith("META-INF/"))
+                    continue;
+                std::optional<Node> root = parse(parts_[i].second);
+                if (!root)
+                    continue;
+                part_ = i;
+                root_ = &*root;
+                changed |= children(*root);
+                changed |= attributes(*root);
+                parts_[i].second = serialized(*root);
+                root_ = nullptr;
+            }
+        }
+        return parts_;
+    }
+
+private:
+    // Whether the parts, with this part's tree as it is now, are still wrong the same way.
+    bool stillWrong()
+    {
+        std::vector<std::pair<QByteArray, QByteArray>> parts = parts_;
+        if (root_)
+            parts[part_].second = serialized(*root_);
+        return stillWrong(parts);
+    }
+    bool stillWrong(const std::vector<std::pair<QByteArray, QByteArray>>& parts)
+    {
+        QFile file(scratch_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(zipPackage(parts));
+        file.close();
+        // The reader first: it is quick, and without its text there is nothing to ask the office.
+        try {
+            const odf::Book book = odf::readBook(scratch_);
+            if (!book.needsOffice.isEmpty())
+                return false;
+            bool found = false;
+            for (const odf::BookSheet& sheet : book.sheets)
+                for (const office::CellText& cell : sheet.cells)
+                    found |= cell.text == target_.reader;
+            if (!found && !target_.reader.isEmpty())
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        const ForeignVerdict verdict = compareWithOffice(suite_, scratch_);
+        return std::any_of(verdict.cells.begin(), verdict.cells.end(),
+                           [&](const CellDifference& d) { return d.office == target_.office && d.reader == target_.reader; });
+    }
+
+    void dropParts()
+    {
+        for (const QByteArray name : {"meta.xml", "styles.xml", "settings.xml"}) {
+            auto parts = parts_;
+            const auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
+            if (it == parts.end())
+                continue;
+            parts.erase(it);
+            for (auto& [entry, data] : parts)
+                if (entry == "META-INF/manifest.xml") {
+                    const qsizetype at = data.indexOf("full-path=\"" + name + "\"");
+                    const qsizetype start = at < 0 ? -1 : data.lastIndexOf('<', at);
+                    const qsizetype end = at < 0 ? -1 : data.indexOf("/>", at);
+                    if (start >= 0 && end > start)
+                        data.remove(start, end + 2 - start);
+                }
+            if (stillWrong(parts))
+                parts_ = parts;
+        }
+    }
+
+    // Takes away runs of children, halves first, then ever shorter runs; then looks into those left.
+    bool children(Node& node)
+    {
+        bool changed = false;
+        for (size_t run = std::max<size_t>(node.children.size() / 2, 1); run >= 1; run /= 2) {
+            for (size_t i = 0; i + run <= node.children.size();) {
+                // The document's frame stays: a part's body and a spreadsheet's last table.
+                const QString name = node.children[i].name;
+                if (run == 1 && !node.children[i].text &&
+                    (name.endsWith(QLatin1String(":body")) || name.endsWith(QLatin1String(":spreadsheet")) || name == QLatin1String("body") ||
+                     name == QLatin1String("spreadsheet"))) {
+                    ++i;
+                    continue;
+                }
+                std::vector<Node> removed(std::make_move_iterator(node.children.begin() + qsizetype(i)),
+                                          std::make_move_iterator(node.children.begin() + qsizetype(i + run)));
+                node.children.erase(node.children.begin() + qsizetype(i), node.children.begin() + qsizetype(i + run));
+                if (stillWrong()) {
+                    changed = true;
+                } else {
+                    node.children.insert(node.children.begin() + qsizetype(i), std::make_move_iterator(removed.begin()),
+                                         std::make_move_iterator(removed.end()));
+                    i += run;
+                }
+            }
+            if (run == 1)
+                break;
+        }
+        for (Node& child : node.children)
+            if (!child.text)
+                changed |= children(child);
+        return changed;
+    }
+
+    bool attributes(Node& node)
+    {
+        bool changed = false;
+        for (size_t i = 0; i < node.attributes.size();) {
+            const auto removed = node.attributes[i];
+            node.attributes.erase(node.attributes.begin() + qsizetype(i));
+            if (stillWrong()) {
+                changed = true;
+            } else {
+                node.attributes.insert(node.attributes.begin() + qsizetype(i), removed);
+                ++i;
+            }
+        }
+        for (Node& child : node.children)
+            if (!child.text)
+                changed |= attributes(child);
+        return changed;
+    }
+
+    office::Suite& suite_;
+    std::vector<std::pair<QByteArray, QByteArray>> parts_;
+    CellDifference target_;
+    QString scratch_;
+    size_t part_ = 0;
+    Node* root_ = nullptr;
+};
+
+} // namespace
+
+std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office, std::vector<std::pair<QByteArray, QByteArray>> parts,
+                                                           const CellDifference& difference, const QString& scratchPath)
+{
+    return Shrinker(office, std::move(parts), difference, scratchPath).run();
 }

@@ -69,3 +69,13 @@ ForeignVerdict compareWithOffice(office::Suite& office, const QString& path);
 // A wrong file for a person: its seed and index, what differs, and the XML behind each differing
 // cell (the first few).
 QString describeWrong(const ForeignOds& file, const ForeignVerdict& verdict, int maxCells = 6);
+
+// A package of these parts, in this order, every entry stored.
+QByteArray zipPackage(const std::vector<std::pair<QByteArray, QByteArray>>& parts);
+
+// The parts of a wrong file with whatever of their XML could go (parts, elements, attributes)
+// taken away while the file stays wrong the same way: the reader takes it, and some cell still
+// shows the office's text of the difference against the reader's. Each try is written to
+// scratchPath and read by both.
+std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office, std::vector<std::pair<QByteArray, QByteArray>> parts,
+                                                           const CellDifference& difference, const QString& scratchPath);
