@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     work.mkpath(QStringLiteral("."));
     const QString path = work.filePath(QStringLiteral("current.ods"));
 
-    int taken = 0, refused = 0, wrong = 0, officeFailed = 0;
+    int taken = 0, refused = 0, wrong = 0, officeFailed = 0, crashed = 0;
     std::map<QString, int> handedOver, refusals;
     QFile wrongList(work.filePath(QStringLiteral("wrong.txt")));
     wrongList.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -123,6 +123,14 @@ int main(int argc, char** argv)
         if (!writeForeignOds(file, path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
+        }
+        if (readerCrashes(path)) {
+            const QString kept = work.filePath(QStringLiteral("crash-%1-%2.ods").arg(seed).arg(index));
+            QFile::remove(kept);
+            QFile::copy(path, kept);
+            if (++crashed <= 5)
+                print(QStringLiteral("the reader CRASHES on file %1/%2, kept as %3\n").arg(seed).arg(index).arg(kept));
+            continue;
         }
         const ForeignVerdict verdict = compareWithOffice(suite, path);
         officeFailed += !verdict.officeError.isEmpty();
@@ -155,16 +163,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%d files, %d taken, %d wrong, %.0f s\n", index - first + 1, taken, wrong, double(timer.elapsed()) / 1000);
     }
     QFile::remove(path);
-    print(QStringLiteral("seed %1, files %2 to %3: %4 written, %5 taken, %6 handed over, %7 refused, %8 WRONG; "
-                         "the office could not load %9; %10 s\n")
+    print(QStringLiteral("seed %1, files %2 to %3: %4 written, %5 taken, %6 handed over, %7 refused, %8 WRONG, "
+                         "%9 CRASHED the reader; the office could not load %10; %11 s\n")
               .arg(seed)
               .arg(first)
               .arg(first + count - 1)
               .arg(count)
               .arg(taken)
-              .arg(count - taken - refused)
+              .arg(count - taken - refused - crashed)
               .arg(refused)
               .arg(wrong)
+              .arg(crashed)
               .arg(officeFailed)
               .arg(double(timer.elapsed()) / 1000, 0, 'f', 0));
     std::vector<std::pair<int, QString>> reasons;
@@ -181,5 +190,5 @@ int main(int argc, char** argv)
     }
     if (wrong)
         print(QStringLiteral("the wrong files and their descriptions are in %1\n").arg(work.absolutePath()));
-    return wrong ? 1 : 0;
+    return wrong || crashed ? 1 : 0;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned kSeed = 20260301;
-constexpr int kFiles = 250;
+constexpr int kFiles = 300;
 
 // A wrong verdict must come from the reader, never from a package the generator botched: every
 // part of every file is a zip entry the reader finds and XML that Qt's reader takes whole.
@@ -53,6 +53,10 @@ TEST(ForeignWriters, EveryTakenFileShowsAsInTheOffice)
         const ForeignOds file = makeForeignOds(kSeed, i);
         const QString path = dir.filePath(QStringLiteral("foreign%1.ods").arg(i));
         ASSERT_TRUE(writeForeignOds(file, path));
+        if (readerCrashes(path)) {
+            ADD_FAILURE() << "the reader crashes on file " << kSeed << "/" << i << " (" << file.traits.toStdString() << ")";
+            continue;
+        }
         const ForeignVerdict verdict = compareWithOffice(sharedOffice(), path);
         taken += verdict.outcome == ForeignVerdict::Taken;
         refused += verdict.outcome == ForeignVerdict::Refused;

@@ -9,7 +9,12 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -325,7 +330,12 @@ private:
 
     // Data styles.
     QString literal();
-    QString textElement(const QString& text) { return "<number:text>" + esc(text) + "</number:text>"; }
+    QString textElement(const QString& text)
+    {
+        if (text.isEmpty() && t_.wild)
+            return "<number:text" + attr(chance(0.5) ? "loext:blank-width-char" : "number:blank-width-char", oneOf({"x", ")1", "-"})) + "> </number:text>";
+        return "<number:text>" + esc(text) + "</number:text>";
+    }
     QString numberElement();
     QString currencySymbol(QString& iso);
     QString numberSection(const QString& family, QString& iso);
@@ -517,6 +527,8 @@ Where Generator::cellWhere(bool common)
 
 QString Generator::literal()
 {
+    if (t_.wild && chance(0.05)) // a blank as wide as the character, as the office writes "_x"
+        return QString();
     if (t_.wild && chance(0.4))
         return oneOf({"%", "\"", "E", "0", "@", "*", "_", "\\", ";", "d", "y", "h", "m", "s", "[", "]", "?", " USD", "€",
                       "#,##0", "  ", "'quoted'", "x\ty", "General"});
@@ -786,7 +798,11 @@ DataStyleDef Generator::makeDataStyle(const QString& family, int depth)
                 conditions << oneOf({">=0", "<0", ">0", "=0", "!=0", "<=1000", ">=1000", "<-5", " >= 0", ">= 0"});
         for (const QString& condition : conditions) {
             QString section;
-            if (t_.wild && chance(0.05)) {
+            if (t_.wild && chance(0.03)) {
+                maps += "<style:map" + attr("style:condition", "value()" + condition) +
+                        (chance(0.5) ? attr("style:apply-style-name", "") : QString()) + "/>"; // naming no section
+                continue;
+            } else if (t_.wild && chance(0.05)) {
                 section = "NoSuchSection";
             } else if (t_.wild && chance(0.08)) {
                 section = def.name; // itself
@@ -880,8 +896,11 @@ CellStyleDef Generator::makeCellStyle()
     const bool common = t_.cellHome == 1 || (t_.cellHome == 2 && chance(0.4));
     const Where where = cellWhere(common);
     style.name = where == Where::StylesCommon ? commonName() : QStringLiteral("ce%1").arg(nextCell_++);
-    QString a = attr("style:name", style.name);
-    a += t_.wild && chance(0.03) ? attr("style:family", oneOf({"paragraph", "table-column", "table"})) : attr("style:family", "table-cell");
+    QString a = t_.wild && chance(0.02) ? QString() : attr("style:name", style.name); // a writer's slip
+    if (!t_.wild || chance(0.95))
+        a += attr("style:family", "table-cell");
+    else if (chance(0.5))
+        a += attr("style:family", oneOf({"paragraph", "table-column", "table"}));
     QStringList refers;
     const int kind = pick(100);
     if (kind < 55) { // its own data style
@@ -1140,6 +1159,8 @@ QString Generator::valueCell(const QString& type, const QString& styleAttr, cons
     } else { // no type at all
         if (chance(0.2))
             a += attr("office:value", "3");
+        else if (chance(0.2))
+            a += attr("office:string-value", oneOf({"", "separate"}));
         return "<table:table-cell" + a + ">" + stringContent() + "</table:table-cell>";
     }
     if (chance(0.1))
@@ -1492,6 +1513,25 @@ ForeignVerdict compareWithOffice(office::Suite& suite, const QString& path)
     return verdict;
 }
 
+bool readerCrashes(const QString& path)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        try {
+            odf::readBook(path);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status);
+}
+
 QString describeWrong(const ForeignOds& file, const ForeignVerdict& verdict, int maxCells)
 {
     QString out = QStringLiteral("file %1/%2 (%3)\n").arg(file.seed).arg(file.index).arg(file.traits);
@@ -1643,6 +1683,8 @@ private:
         file.write(zipPackage(parts));
         file.close();
         // The reader first: it is quick, and without its text there is nothing to ask the office.
+        if (readerCrashes(scratch_))
+            return false;
         try {
             const odf::Book book = odf::readBook(scratch_);
             if (!book.needsOffice.isEmpty())
@@ -1720,6 +1762,13 @@ private:
     {
         bool changed = false;
         for (size_t i = 0; i < node.attributes.size();) {
+            // Names tie the styles together: without them a style would be another fault's.
+            const QString& name = node.attributes[i].first;
+            if (name.endsWith(QLatin1String(":name")) || name.endsWith(QLatin1String(":family")) ||
+                name.endsWith(QLatin1String(":apply-style-name"))) {
+                ++i;
+                continue;
+            }
             const auto removed = node.attributes[i];
             node.attributes.erase(node.attributes.begin() + qsizetype(i));
             if (stillWrong()) {

@@ -65,6 +65,9 @@ struct ForeignVerdict {
     bool wrong() const { return outcome == Taken && (!sheetDifferences.isEmpty() || !cells.empty()); }
 };
 ForeignVerdict compareWithOffice(office::Suite& office, const QString& path);
+// Whether the built-in reader dies on the file: it reads it in a child process, so that a run of
+// thousands of files goes on and names the file.
+bool readerCrashes(const QString& path);
 
 // A wrong file for a person: its seed and index, what differs, and the XML behind each differing
 // cell (the first few).
