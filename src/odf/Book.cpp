@@ -31,7 +31,8 @@ public:
                 if (in.attribute(Ns::Style, "family") == "table-cell") {
                     // An empty data style name names none: the parent's holds.
                     const XmlValue data = in.attribute(Ns::Style, "data-style-name");
-                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(), where};
+                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(),
+                              where == Where::Common && !data.isNull() && data.isEmpty(), where};
                     auto& cells = where == Where::Content ? automatic_ : common_;
                     const QString name = in.attribute(Ns::Style, "name").toString();
                     if (!cells.contains(name)) // the office keeps the first of a name
@@ -85,6 +86,9 @@ public:
                 needOffice(QStringLiteral("cell styles that are their own parents"));
             if (cell->hasData)
                 return data_.lookup(cell->data, cell->where);
+            // Measured both ways: an automatic style inherits its parent's, a common one may not.
+            if (cell->emptyCommonData)
+                needOffice(QStringLiteral("a common cell style with an empty data style name"));
             if (cell->parent.isEmpty())
                 break;
             cell = find(common_, cell->parent);
@@ -93,7 +97,10 @@ public:
         }
         if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)
             return data_.lookup(it->data, Where::Common);
-        return data_.lookup(defaultData_, Where::Common);
+        // The default style's data style is not the office's default format.
+        if (!defaultData_.isEmpty())
+            needOffice(QStringLiteral("a data style in the default style"));
+        return nullptr;
     }
     const DataStyles& data() const { return data_; }
     bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
@@ -103,6 +110,7 @@ private:
         QString parent;
         QString data;
         bool hasData = false;
+        bool emptyCommonData = false;
         Where where = Where::Content;
     };
 
