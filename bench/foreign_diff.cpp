@@ -3,7 +3,9 @@
 // refused and WRONG (taken, yet some text differs from the office's), describes the first wrong
 // ones and keeps every wrong file in WORKDIR with its description beside it. Run by hand:
 //
-//   foreign_diff COUNT SEED WORKDIR [FIRST]   files FIRST .. FIRST+COUNT-1 of the seed's sample
+//   foreign_diff COUNT SEED WORKDIR [FIRST] [mild]
+//                                             files FIRST .. FIRST+COUNT-1 of the seed's sample,
+//                                             of every habit of other writers or only mild ones
 //   foreign_diff check FILE...                the same comparison on files at hand
 //   foreign_diff shrink WORKDIR FILE...       each wrong file cut down to what still shows its
 //                                             first difference
@@ -102,9 +104,10 @@ int main(int argc, char** argv)
     bool countOk = false, seedOk = false, firstOk = true;
     const int count = args.value(0).toInt(&countOk);
     const unsigned seed = args.value(1).toUInt(&seedOk);
-    const int first = args.size() > 3 ? args[3].toInt(&firstOk) : 0;
+    const ForeignMix mix = args.size() > 3 && args.back() == QLatin1String("mild") ? ForeignMix::Mild : ForeignMix::Any;
+    const int first = args.size() > 3 && args[3] != QLatin1String("mild") ? args[3].toInt(&firstOk) : 0;
     if (args.size() < 3 || !countOk || !seedOk || !firstOk || count < 1) {
-        std::fprintf(stderr, "usage: foreign_diff COUNT SEED WORKDIR [FIRST]\n       foreign_diff check FILE...\n"
+        std::fprintf(stderr, "usage: foreign_diff COUNT SEED WORKDIR [FIRST] [mild]\n       foreign_diff check FILE...\n"
                              "       foreign_diff shrink WORKDIR FILE...\n");
         return 2;
     }
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     for (int index = first; index < first + count; ++index) {
-        const ForeignOds file = makeForeignOds(seed, index);
+        const ForeignOds file = makeForeignOds(seed, index, mix);
         if (!writeForeignOds(file, path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
@@ -163,7 +166,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%d files, %d taken, %d wrong, %.0f s\n", index - first + 1, taken, wrong, double(timer.elapsed()) / 1000);
     }
     QFile::remove(path);
-    print(QStringLiteral("seed %1, files %2 to %3: %4 written, %5 taken, %6 handed over, %7 refused, %8 WRONG, "
+    print(QStringLiteral("seed %1%12, files %2 to %3: %4 written, %5 taken, %6 handed over, %7 refused, %8 WRONG, "
                          "%9 CRASHED the reader; the office could not load %10; %11 s\n")
               .arg(seed)
               .arg(first)
@@ -175,7 +178,8 @@ int main(int argc, char** argv)
               .arg(wrong)
               .arg(crashed)
               .arg(officeFailed)
-              .arg(double(timer.elapsed()) / 1000, 0, 'f', 0));
+              .arg(double(timer.elapsed()) / 1000, 0, 'f', 0)
+              .arg(mix == ForeignMix::Mild ? QStringLiteral(" (mild)") : QString()));
     std::vector<std::pair<int, QString>> reasons;
     for (const auto& [reason, n] : handedOver)
         reasons.push_back({n, reason});

@@ -308,9 +308,9 @@ struct CellStyleDef {
 
 class Generator {
 public:
-    Generator(unsigned seed, int index, ForeignOds& out) : out_(out)
+    Generator(unsigned seed, int index, ForeignMix mix, ForeignOds& out) : out_(out), mild_(mix == ForeignMix::Mild)
     {
-        std::seed_seq sequence{seed, unsigned(index), 0x0d5u};
+        std::seed_seq sequence{seed, unsigned(index), 0x0d5u + unsigned(mix)};
         random_.seed(sequence);
         out_.seed = seed;
         out_.index = index;
@@ -371,6 +371,7 @@ private:
 
     std::mt19937 random_;
     ForeignOds& out_;
+    const bool mild_;
 
     struct {
         bool wild = false; // the whole number-style vocabulary, not only what most writers use
@@ -425,6 +426,14 @@ void Generator::chooseTraits()
     t_.oddValues = chance(0.1);
     t_.emptyAutomatic = chance(0.3);
     t_.generator = QString::fromUtf8(kGenerators[pick(int(std::size(kGenerators)))]);
+    if (mild_) {
+        // The shapes of the XML stay; what a careful reader hands over goes.
+        t_.wild = t_.chains = t_.duplicates = t_.columnDefaults = t_.rowDefaults = t_.defaultStyle = t_.commonDefault = false;
+        t_.badDates = t_.crossFamily = t_.currencyMismatch = t_.emptySymbols = t_.oddValues = t_.missingNames = false;
+        t_.noStylesPart = false;
+        t_.cellHome = 0;
+        t_.dataHome = std::min(t_.dataHome, 1);
+    }
     if (t_.noStylesPart)
         t_.dataHome = t_.cellHome = 0;
 
@@ -433,6 +442,7 @@ void Generator::chooseTraits()
         if (on)
             traits << QLatin1String(what);
     };
+    note(mild_, "mild");
     note(t_.wild, "wild data styles");
     note(t_.oddPrefixes, "odd prefixes");
     note(t_.defaultNamespace, "a default namespace");
@@ -572,7 +582,7 @@ QString Generator::currencySymbol(QString& iso)
     const Currency& c = kCurrencies[pick(int(std::size(kCurrencies)))];
     iso = QLatin1String(c.iso);
     QString language;
-    if (*c.language && chance(0.6))
+    if (*c.language && (mild_ || chance(0.6))) // without it, the symbol may stand for another currency
         language = attr("number:language", QLatin1String(c.language)) + attr("number:country", QLatin1String(c.country));
     else if (chance(0.1))
         language = attr("number:language", oneOf({"en", "de", "fr"})) + attr("number:country", oneOf({"US", "DE", "GB"}));
@@ -902,18 +912,18 @@ CellStyleDef Generator::makeCellStyle()
     else if (chance(0.5))
         a += attr("style:family", oneOf({"paragraph", "table-column", "table"}));
     QStringList refers;
-    const int kind = pick(100);
+    const int kind = mild_ ? (chance(0.85) ? 0 : 60) : pick(100);
     if (kind < 55) { // its own data style
         const DataStyleDef data = dataStyleFor(randomFamily());
         a += attr("style:data-style-name", data.name);
-        if (chance(0.3))
+        if (chance(0.3) && !mild_)
             a += attr("style:parent-style-name", oneOf({"Default", "Default", "Normal"}));
         style.family = data.family;
         style.currency = data.currency;
         style.direct = true;
         refers << data.name;
     } else if (kind < 65) { // the general format
-        if (chance(0.5))
+        if (chance(0.5) && !mild_)
             a += attr("style:parent-style-name", "Default");
     } else if (kind < 85 && t_.chains) { // through parents, some of them long or broken
         const DataStyleDef data = dataStyleFor(randomFamily());
@@ -944,7 +954,7 @@ CellStyleDef Generator::makeCellStyle()
             refers << data.name;
         }
         refers << "NoSuchParent";
-    } else if (chance(0.5)) {
+    } else if (chance(0.5) && !mild_) {
         a += attr("style:parent-style-name", "Default");
     }
     QString properties;
@@ -1069,8 +1079,8 @@ QString Generator::stringContent()
 
 QString Generator::typeFor(const CellStyleDef* style)
 {
-    if (!style || style->family.isEmpty() || (t_.crossFamily && chance(0.35)) || chance(0.05)) {
-        if (style && !t_.crossFamily)
+    if (!style || style->family.isEmpty() || (t_.crossFamily && chance(0.35)) || (!mild_ && chance(0.05))) {
+        if ((style && !t_.crossFamily) || (mild_ && chance(0.7)))
             return chance(0.7) ? "float" : "string";
         return oneOf({"float", "float", "float", "string", "string", "percentage", "currency", "date", "time", "boolean", "none"});
     }
@@ -1441,10 +1451,10 @@ QString ForeignOds::explain(int sheet, int row, int column) const
     return out;
 }
 
-ForeignOds makeForeignOds(unsigned seed, int index)
+ForeignOds makeForeignOds(unsigned seed, int index, ForeignMix mix)
 {
     ForeignOds file;
-    Generator(seed, index, file).run();
+    Generator(seed, index, mix, file).run();
     return file;
 }
 

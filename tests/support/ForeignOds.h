@@ -42,9 +42,15 @@ struct ForeignOds {
     QString explain(int sheet, int row, int column) const;
 };
 
+// What a sample holds: every habit of other writers, or only the shapes of their XML (prefixes,
+// versions, parts and packaging, the number-style vocabulary most writers use) without the broken
+// or unusual styles and values that a careful reader leaves to the office, so that most files are
+// taken and compared.
+enum class ForeignMix { Any, Mild };
+
 // The file of that index in the sample of a seed: each index has a generator of its own, so that
 // one file can be written again without the others.
-ForeignOds makeForeignOds(unsigned seed, int index);
+ForeignOds makeForeignOds(unsigned seed, int index, ForeignMix mix = ForeignMix::Any);
 bool writeForeignOds(const ForeignOds& file, const QString& path);
 
 struct CellDifference {
