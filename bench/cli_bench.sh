@@ -2,7 +2,9 @@
 # Times tabulynx-cli cells with one office and with two, in the same run: over 100 small files and
 # over the shared corpus (when it is there), checks that both give the same output byte for byte,
 # and reports the peak memory of the program and of the largest office process, and the cost of
-# an office start with its network sandbox.
+# an office start with its network sandbox. Then, with the built-in reader alone: each output
+# format on one sheet of 20,000 x 10 cells (best of five, against JSON Lines), and the corpus with
+# one job and with one per core (best of three, same bytes).
 # Run by hand: bench/cli_bench.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,3 +80,76 @@ start=$(date +%s.%N)
 for n in 1 2 3 4 5; do "$cli" --jobs 1 --quiet cells "$root/tests/fixtures/runs.ods" >/dev/null; done
 end=$(date +%s.%N)
 echo "start, load one small file, end: $(echo "($end - $start) / 5" | bc -l | cut -c1-5) s each"
+
+# The built-in reader alone: no office, so the times are the program's own.
+best() { # the shortest of RUNS runs of a command, in seconds to the millisecond
+    runs=$1
+    shift
+    for run in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$@" || true # the corpus holds files that fail
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000000))
+    done | sort -n | head -1 | awk '{ printf "%.3f\n", $1 / 1000 }'
+}
+ratio() {
+    python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / max(float(sys.argv[2]), 0.001)))" "$1" "$2"
+}
+python3 - "$work/large.ods" 20000 <<'EOF'
+import sys, zipfile
+path, rows = sys.argv[1], int(sys.argv[2])
+head = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+        'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+        'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" office:version="1.3">'
+        '<office:automatic-styles><number:number-style style:name="N1"><number:number number:decimal-places="2" '
+        'number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
+        '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'
+        '</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="Large">')
+def cell(r, c):
+    if c % 3 == 0:
+        return '<table:table-cell office:value-type="string"><text:p>Item %d-%d in the list</text:p></table:table-cell>' % (r, c)
+    if c % 3 == 1:
+        return '<table:table-cell office:value-type="float" office:value="%d"/>' % (r * 10 + c)
+    return '<table:table-cell table:style-name="ce1" office:value-type="float" office:value="%d.25"/>' % (r * 7 + c)
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet', zipfile.ZIP_STORED)
+    z.writestr('META-INF/manifest.xml',
+               '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+               '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+               '</manifest:manifest>')
+    with z.open('content.xml', 'w') as entry:
+        entry.write(head.encode())
+        for r in range(rows):
+            entry.write(('<table:table-row>%s</table:table-row>' % ''.join(cell(r, c) for c in range(10))).encode())
+        entry.write(b'</table:table></office:spreadsheet></office:body></office:document-content>')
+EOF
+# The formats take turns, so that a busy moment of the machine does not favour one.
+for run in 1 2 3 4 5; do
+    for format in jsonl csv tsv text; do
+        best 1 sh -c '"$0" --engine builtin --format "$2" cells "$1" >/dev/null' "$cli" "$work/large.ods" "$format" \
+            >>"$work/format.$format"
+    done
+done
+jsonl=$(sort -n "$work/format.jsonl" | head -1)
+for format in jsonl csv tsv text; do
+    took=$(sort -n "$work/format.$format" | head -1)
+    echo "one sheet of 20,000 x 10 cells, builtin, --format $format: $took s ($(ratio "$took" "$jsonl")x JSON Lines)"
+done
+
+if [ -d "$corpus" ]; then
+    ls "$corpus"/*.ods "$corpus"/*.ots "$corpus"/*.sxc "$corpus"/*.fods >"$work/corpus.list"
+    for run in 1 2 3; do
+        best 1 sh -c '"$0" --engine builtin --quiet --jobs 1 cells --files-from "$1" >"$2" 2>&1' \
+            "$cli" "$work/corpus.list" "$work/builtin.1.out" >>"$work/corpus.1"
+        best 1 sh -c '"$0" --engine builtin --quiet cells --files-from "$1" >"$2" 2>&1' \
+            "$cli" "$work/corpus.list" "$work/builtin.n.out" >>"$work/corpus.n"
+    done
+    one=$(sort -n "$work/corpus.1" | head -1)
+    cores=$(sort -n "$work/corpus.n" | head -1)
+    if cmp -s "$work/builtin.1.out" "$work/builtin.n.out"; then same="same bytes"; else same="OUTPUT DIFFERS"; fi
+    echo "corpus, builtin: --jobs 1 $one s, one job per core ($(nproc)) $cores s ($(ratio "$cores" "$one")x); $same"
+fi

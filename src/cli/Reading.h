@@ -89,9 +89,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     qsizetype head_ = 0;
-    size_t heldBytes_ = 0;      // the results in memory, of all files
+    size_t heldBytes_ = 0;         // the results in memory, of all files
     size_t heldDocumentBytes_ = 0; // about, of the documents parsed ahead
-    bool handedAny_ = false;    // files go in order from the first document handed over
+    bool handedAny_ = false;       // files go in order from the first document handed over
     std::atomic<bool> quit_{false};
 };
 

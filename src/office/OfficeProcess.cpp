@@ -3,10 +3,12 @@
 #include "Office.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -89,9 +91,36 @@ void installEmergencyHandlers()
 
 const QString kRunPrefix = QStringLiteral("tabulynx-run-");
 
+// Where the office makes its pipes' socket files, whatever TMPDIR says: /tmp, or /var/tmp when
+// /tmp cannot be written.
+QString pipeFolder()
+{
+    return QString::fromLatin1(::access("/tmp", R_OK | W_OK) == 0 ? "/tmp" : "/var/tmp");
+}
+
 QString pipeFile(const QString& pipe)
 {
-    return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe);
+    return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(pipeFolder()).arg(::getuid()).arg(pipe);
+}
+
+bool isPipeFile(const QByteArray& path)
+{
+    return (path.startsWith("/tmp/OSL_PIPE_") || path.startsWith("/var/tmp/OSL_PIPE_")) && !path.contains("/../");
+}
+
+// The pipe an office listens on for a second office started on the same profile, which hands its
+// work over instead: its launcher and the office both name it after the profile's URL, by the MD5
+// of its UTF-16 code units, each byte in hex without a leading zero. Known before the office runs,
+// it is cleaned up however early the program dies (the tests check the name against the office).
+QString singleInstancePipe(const QString& profileUrl)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(profileUrl.utf16()), profileUrl.size() * 2),
+        QCryptographicHash::Md5);
+    QString name = QStringLiteral("SingleOfficeIPC_");
+    for (const char byte : digest)
+        name += QString::number(static_cast<unsigned char>(byte), 16);
+    return pipeFile(name);
 }
 
 bool processAlive(qint64 pid)
@@ -106,7 +135,7 @@ void removeListedPipes(const QString& workDir)
     if (!list.open(QIODevice::ReadOnly))
         return;
     for (const QByteArray& line : list.readAll().split('\n'))
-        if (line.startsWith("/tmp/OSL_PIPE_"))
+        if (isPipeFile(line))
             QFile::remove(QFile::decodeName(line));
 }
 
@@ -121,7 +150,7 @@ void sweepLeftovers()
             QDir(temp.filePath(name)).removeRecursively();
         }
     }
-    const QDir pipes(QStringLiteral("/tmp"));
+    const QDir pipes(pipeFolder());
     const QString pipePrefix = QStringLiteral("OSL_PIPE_%1_tabulynx-").arg(::getuid());
     for (const QString& name : pipes.entryList({pipePrefix + QLatin1Char('*')}, QDir::System | QDir::Files)) {
         const qint64 pid = name.mid(pipePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
@@ -178,7 +207,7 @@ QStringList listeningPipes(pid_t group)
             continue;
         for (const QByteArray& line : sockets.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() >= 8 && inodes.contains(fields[6]) && fields[7].startsWith("/tmp/OSL_PIPE_"))
+            if (fields.size() >= 8 && inodes.contains(fields[6]) && isPipeFile(fields[7]))
                 pipes << QFile::decodeName(fields[7]);
         }
     }
@@ -235,6 +264,7 @@ struct OfficeProcess::Impl {
     std::unique_ptr<QTemporaryDir> work;
     std::unique_ptr<QProcess> process;
     std::unique_ptr<QProcess> watcher;
+    bool toldGroup = false; // the watcher knows the office's group
     QString pipe;
     std::atomic<pid_t> group{0};
     QString ended;
@@ -286,23 +316,46 @@ struct OfficeProcess::Impl {
         }
     }
 
-    // A shell that outlives this program: when its input closes (this program has ended, however),
-    // it ends the office's group and removes the office's folder and pipe file.
+    // A shell that outlives this program, started before the office: it learns the office's group
+    // as the office starts, and when its input closes (this program has ended, however) it ends
+    // that group, unless told that the group has ended already (its id may be another's by
+    // then), and removes the office's folder and every pipe file the folder lists.
     void startWatcher()
     {
         watcher = std::make_unique<QProcess>();
         watcher->setProgram(QStringLiteral("/bin/sh"));
         watcher->setArguments({QStringLiteral("-c"),
-                               QStringLiteral("trap '' INT TERM HUP QUIT; read _; kill -KILL -\"$1\" 2>/dev/null; "
-                                              "[ -f \"$2/pipes\" ] && while IFS= read -r f; do rm -f -- \"$f\"; "
-                                              "done < \"$2/pipes\"; rm -rf -- \"$2\" \"$3\""),
-                               QStringLiteral("tabulynx-watcher"), QString::number(group.load()), work->path(),
-                               pipeFile(pipe)});
+                               QStringLiteral("trap '' INT TERM HUP QUIT; read group; read state; "
+                                              "[ -n \"$group\" ] && [ \"$state\" != ended ] && "
+                                              "kill -KILL -\"$group\" 2>/dev/null; "
+                                              "[ -f \"$1/pipes\" ] && while IFS= read -r f; do rm -f -- \"$f\"; "
+                                              "done < \"$1/pipes\"; rm -rf -- \"$1\" \"$2\""),
+                               QStringLiteral("tabulynx-watcher"), work->path(), pipeFile(pipe)});
         watcher->setStandardOutputFile(QProcess::nullDevice());
         watcher->setStandardErrorFile(QProcess::nullDevice());
         watcher->setChildProcessModifier([] { ::setpgid(0, 0); }); // not ended by a Ctrl-C meant for us
         watcher->start(QIODevice::WriteOnly);
         watcher->waitForStarted(5000);
+        toldGroup = false;
+    }
+
+    void tellWatcher(const QByteArray& line)
+    {
+        if (!watcher)
+            return;
+        watcher->write(line + '\n');
+        watcher->waitForBytesWritten(5000);
+    }
+
+    // Replaces the list of the office's pipe files in its folder at once, so that the watcher
+    // never reads half of it.
+    void listPipes(const QStringList& pipes)
+    {
+        QSaveFile list(work->filePath(QStringLiteral("pipes")));
+        if (list.open(QIODevice::WriteOnly)) {
+            list.write(QFile::encodeName(pipes.join(QLatin1Char('\n'))) + '\n');
+            list.commit();
+        }
     }
 };
 
@@ -338,10 +391,15 @@ void OfficeProcess::start()
                   .arg(QCoreApplication::applicationPid())
                   .arg(QUuid::createUuid().toString(QUuid::Id128));
     d->ended.clear();
+    const QString profile = fileUrl(work.filePath(QStringLiteral("profile")));
+    // The office's pipes are files in a shared folder, which its killed processes leave behind:
+    // named before it starts, they are removed however early this program dies.
+    d->listPipes({pipeFile(d->pipe), singleInstancePipe(profile)});
+    d->startWatcher();
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(launcher);
-    process->setArguments({QStringLiteral("-env:UserInstallation=") + fileUrl(work.filePath(QStringLiteral("profile"))),
+    process->setArguments({QStringLiteral("-env:UserInstallation=") + profile,
                            QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
                            QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
                            QStringLiteral("--nolockcheck"),
@@ -370,12 +428,16 @@ void OfficeProcess::start()
         }
     });
     process->start();
+    // The launcher leads the group from its first moment.
+    if (const qint64 leader = process->processId(); leader > 0) {
+        d->tellWatcher(QByteArray::number(leader));
+        d->toldGroup = true;
+    }
     if (!process->waitForStarted(10000))
         throw OfficeError("The office could not be started: " + process->errorString().toStdString());
     d->process = std::move(process);
     d->group = pid_t(d->process->processId());
     registerGroup(d->group);
-    d->startWatcher();
 }
 
 bool OfficeProcess::running() const
@@ -424,6 +486,8 @@ void OfficeProcess::stop()
         d->work.reset();
     }
     if (d->watcher) {
+        if (d->toldGroup)
+            d->tellWatcher("ended");
         d->watcher->closeWriteChannel();
         d->watcher->waitForFinished(5000);
         d->watcher.reset();
@@ -432,13 +496,20 @@ void OfficeProcess::stop()
 
 void OfficeProcess::noteConnected()
 {
-    // The office's pipes are files in /tmp, whatever the namespace: note them for the cleanup,
-    // including the one that the watcher does after this program has gone.
+    // Any pipe the office listens on beyond those named before it started.
     if (!d->work)
         return;
+    QStringList pipes;
     QFile list(d->work->filePath(QStringLiteral("pipes")));
-    if (list.open(QIODevice::WriteOnly))
-        list.write(QFile::encodeName(listeningPipes(d->group.load()).join(QLatin1Char('\n'))) + '\n');
+    if (list.open(QIODevice::ReadOnly))
+        pipes = QFile::decodeName(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    list.close();
+    const qsizetype named = pipes.size();
+    for (const QString& pipe : listeningPipes(d->group.load()))
+        if (!pipes.contains(pipe))
+            pipes << pipe;
+    if (pipes.size() > named)
+        d->listPipes(pipes);
 }
 
 QString OfficeProcess::pipeName() const

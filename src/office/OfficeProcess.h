@@ -41,7 +41,7 @@ public:
     // Ends the office's whole process group and removes its files.
     void stop();
 
-    // Once connected: notes the office's pipe files for the cleanup.
+    // Once connected: notes any pipe file the office listens on beyond those named at its start.
     void noteConnected();
     QString pipeName() const;
     // The private folder where the office's exports of sheets go.

@@ -5,6 +5,7 @@
 #include "office/CellWalk.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -320,6 +321,92 @@ TEST_F(SupervisionTest, AProgramKilledOutrightLeavesNothingBehind)
     pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("tabulynx-%1-").arg(cli.processId())});
     pgrep.waitForFinished();
     EXPECT_EQ(pgrep.readAllStandardOutput(), QByteArray());
+}
+
+// The single-instance pipe an office makes for the profile folder, named as LibreOffice names it:
+// the MD5 of the profile's URL in UTF-16, each byte in hex without a leading zero.
+QString singleInstancePipe(const QString& profile)
+{
+    const QString url = QStringLiteral("file://") + profile;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(url.utf16()), url.size() * 2), QCryptographicHash::Md5);
+    QString name;
+    for (const char byte : digest)
+        name += QString::number(static_cast<unsigned char>(byte), 16);
+    return QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_%2").arg(::getuid()).arg(name);
+}
+
+TEST_F(SupervisionTest, AProgramKilledWhileTheOfficeStartsLeavesNothingBehind)
+{
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    const QString book = dir.filePath(QStringLiteral("book.ods"));
+    QFile::copy(good(), book);
+    auto cli = [&](QProcess& process, const QString& file) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TABULYNX_CLI), {QStringLiteral("--engine"), QStringLiteral("office"),
+                                                      QStringLiteral("--jobs"), QStringLiteral("1"),
+                                                      QStringLiteral("cells"), file});
+    };
+    auto acceptPipes = [](qint64 pid) {
+        return QDir(QStringLiteral("/tmp"))
+            .entryList({QStringLiteral("OSL_PIPE_%1_tabulynx-%2-*").arg(::getuid()).arg(pid)}, QDir::System);
+    };
+    // When the program dies: as soon as the office's folder is made, once the office has made its
+    // single-instance pipe (before the program can connect), once it has made the pipe it accepts
+    // the program on.
+    enum Moment { FolderMade, SingleInstancePipeMade, AcceptPipeMade };
+    for (const Moment moment : {FolderMade, SingleInstancePipeMade, AcceptPipeMade}) {
+        SCOPED_TRACE(int(moment));
+        QProcess killed;
+        cli(killed, book);
+        ASSERT_TRUE(killed.waitForStarted());
+        const qint64 pid = killed.processId();
+        QElapsedTimer clock;
+        clock.start();
+        QString run;
+        QString single;
+        for (bool ready = false; !ready && clock.elapsed() < 60000; QThread::msleep(5)) {
+            if (run.isEmpty()) {
+                const QStringList runs = QDir(temp).entryList({QStringLiteral("tabulynx-run-*")}, QDir::Dirs);
+                if (!runs.isEmpty()) {
+                    run = temp + QLatin1Char('/') + runs.first();
+                    single = singleInstancePipe(run + QStringLiteral("/profile"));
+                }
+            }
+            ready = !run.isEmpty() && (moment == FolderMade ||
+                                       (moment == SingleInstancePipeMade && QFileInfo::exists(single)) ||
+                                       (moment == AcceptPipeMade && !acceptPipes(pid).isEmpty()));
+        }
+        ASSERT_FALSE(run.isEmpty());
+        ASSERT_LT(clock.elapsed(), 60000) << "the office never made " << single.toStdString();
+        ::kill(pid_t(pid), SIGKILL);
+        killed.waitForFinished();
+        // Once the office has begun, the watcher clears up within moments.
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 10000 && (QFileInfo::exists(run) || QFileInfo::exists(single)))
+            QThread::msleep(100);
+        if (moment != FolderMade) {
+            EXPECT_FALSE(QFileInfo::exists(run));
+            EXPECT_FALSE(QFileInfo::exists(single)) << single.toStdString();
+            EXPECT_EQ(acceptPipes(pid), QStringList{});
+        }
+        // Whatever is left is gone after the next start.
+        QProcess next;
+        cli(next, book);
+        ASSERT_TRUE(next.waitForFinished(120000));
+        EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+        EXPECT_FALSE(QFileInfo::exists(single)) << single.toStdString();
+        EXPECT_EQ(acceptPipes(pid), QStringList{});
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("tabulynx-%1-").arg(pid)});
+        pgrep.waitForFinished();
+        EXPECT_EQ(pgrep.readAllStandardOutput(), QByteArray());
+    }
 }
 
 } // namespace
