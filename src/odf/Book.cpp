@@ -7,6 +7,7 @@
 #include "Zip.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -35,12 +36,23 @@ public:
                               where == Where::Common && !data.isNull() && data.isEmpty(), where};
                     auto& cells = where == Where::Content ? automatic_ : common_;
                     const QString name = in.attribute(Ns::Style, "name").toString();
-                    if (!cells.contains(name)) // the office keeps the first of a name
+                    // Measured: a nameless style, and an automatic one named as the document's
+                    // default, change what the office shows of other cells.
+                    if (name.isEmpty())
+                        needOffice(QStringLiteral("a cell style without a name"));
+                    if (where == Where::Content && name == QLatin1String("Default"))
+                        needOffice(QStringLiteral("an automatic cell style named Default"));
+                    // Of two automatic styles of one name the office keeps the first; of two
+                    // common ones the last, which only it knows for certain.
+                    if (!cells.contains(name))
                         cells.insert(name, cell);
+                    else if (where == Where::Common)
+                        twiceCommon_.insert(name);
                 }
                 in.skip();
             } else if (in.is(Ns::Style, "default-style")) {
-                if (in.attribute(Ns::Style, "family") == "table-cell") {
+                // The office takes the default style from the common styles only.
+                if (where == Where::Common && in.attribute(Ns::Style, "family") == "table-cell") {
                     defaultData_ = in.attribute(Ns::Style, "data-style-name").toString();
                     readDefaultCellProperties(in);
                 } else {
@@ -79,7 +91,7 @@ public:
         };
         const Cell* cell = find(automatic_, cellStyle);
         if (!cell)
-            cell = find(common_, cellStyle);
+            cell = common(cellStyle);
         // Parents are common styles; a chain longer than there are of them goes round.
         for (qsizetype depth = 0; cell; ++depth) {
             if (depth > common_.size())
@@ -91,7 +103,7 @@ public:
                 needOffice(QStringLiteral("a common cell style with an empty data style name"));
             if (cell->parent.isEmpty())
                 break;
-            cell = find(common_, cell->parent);
+            cell = common(cell->parent);
             if (!cell)
                 needOffice(QStringLiteral("a cell style whose parent is not there"));
         }
@@ -114,8 +126,17 @@ private:
         Where where = Where::Content;
     };
 
+    const Cell* common(const QString& name) const
+    {
+        if (twiceCommon_.contains(name))
+            needOffice(QStringLiteral("two common cell styles of one name"));
+        const auto it = common_.constFind(name);
+        return it == common_.constEnd() ? nullptr : &*it;
+    }
+
     QHash<QString, Cell> automatic_;
     QHash<QString, Cell> common_;
+    QSet<QString> twiceCommon_;
     DataStyles data_;
     QString defaultData_;
 };
@@ -264,6 +285,9 @@ private:
     {
         const qint64 rows = repeated(in, "number-rows-repeated");
         const QString rowStyle = in.attribute(Ns::Table, "default-cell-style-name").toString();
+        // Measured: a row's default style also changes cells of the rows before it.
+        if (!rowStyle.isEmpty())
+            needOffice(QStringLiteral("a row's default cell style"));
         std::vector<office::CellText>& cells = rowCells_; // this row's texts
         cells.clear();
         rowBytes_ = 0;
@@ -275,7 +299,7 @@ private:
                 continue;
             }
             const qint64 repeat = repeated(in, "number-columns-repeated");
-            const std::optional<QString> text = readCell(in, rowStyle, column);
+            const std::optional<QString> text = readCell(in, column, repeat * rows > 1);
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
                 holdInRow(*text);
@@ -302,14 +326,14 @@ private:
     }
 
     // The cell's shown text, read to its end; nothing for a cell without content.
-    std::optional<QString> readCell(XmlStream& in, const QString& rowStyle, qint64 column)
+    std::optional<QString> readCell(XmlStream& in, qint64 column, bool repeated)
     {
         // What the cell's attributes say, taken before its children are read.
         const XmlValue typeName = in.attribute(Ns::Office, "value-type");
         const ValueType type = valueType(typeName);
         const XmlValue formula = in.attribute(Ns::Table, "formula");
         if (!formula.isNull())
-            checkFormula(formula.bytes());
+            checkFormula(formula.bytes(), repeated);
         // The office computes an array formula again as it loads it, whatever its stored results.
         if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
             !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())
@@ -345,14 +369,16 @@ private:
         }
         if (type == ValueType::None && text.empty() && !hasStringValue)
             return std::nullopt;
-        // What the office makes of a row's default cell style is not proved: its cells are left to it.
-        if (!ownStyle && !rowStyle.isEmpty())
-            needOffice(QStringLiteral("a row's default cell style"));
         if (!dataStyle)
             dataStyle = &dataStyleOf({}, columnStyle(column));
         // A separate value is the cell's text; its paragraphs show it formatted.
         if (textual)
+        {
+            // The office leaves text of several paragraphs or with links out of a text style.
+            if (!hasStringValue && text.rich() && DataStyles::family(dataStyle->style) == DataStyles::Style::Text)
+                needOffice(QStringLiteral("a text style on text of several paragraphs or links"));
             return DataStyles::text(dataStyle->style, hasStringValue ? separate : text.text());
+        }
         // A formula's result in the general format takes a format the office infers from the
         // formula (a comparison shows TRUE, a sum of prices a price).
         const bool general = dataStyle->general;
@@ -369,6 +395,10 @@ private:
             const bool styled = ownStyle || !columnStyle(column).isEmpty();
             if (!styled && !columns_.empty())
                 needOffice(QStringLiteral("a %1 value without a style among described columns").arg(typeText(type)));
+            // The last digit of a date's or time's fraction of a day comes of the office's own
+            // arithmetic.
+            if (!styled && (type == ValueType::Date || type == ValueType::Time) && number != std::floor(number))
+                needOffice(QStringLiteral("a date's or time's serial number with a fraction"));
             if (!styled)
                 return styles_.data().number(nullptr, number);
             if (type == ValueType::Boolean)
@@ -439,23 +469,27 @@ private:
         }
     }
 
-    // Whether a currency style's symbol is that of the currency code: the code itself, or the
-    // one sign that stands for it alone. The office asks the format's first section, which is
-    // the first style a style maps to.
+    // Whether every section of a currency style shows the symbol of the currency code: the code
+    // itself, or the one sign that stands for it alone.
     bool showsCurrency(const DataStyles::Style& style, const QString& code) const
     {
         static const QHash<QString, QString> signs = {
             {QStringLiteral("USD"), QStringLiteral("$")}, {QStringLiteral("EUR"), QStringLiteral("\u20AC")},
             {QStringLiteral("GBP"), QStringLiteral("\u00A3")}, {QStringLiteral("JPY"), QStringLiteral("\u00A5")}};
-        const DataStyles::Style* first = &style;
-        if (!style.maps.empty())
-            first = styles_.data().lookup(style.maps.front().style, style.where);
-        if (!first)
+        auto shows = [&](const DataStyles::Style* section) {
+            if (!section)
+                return false;
+            for (const DataStyles::Part& part : section->parts)
+                if (part.kind == DataStyles::Part::Currency)
+                    return part.text.trimmed() == code || signs.value(code) == part.text.trimmed();
             return false;
-        for (const DataStyles::Part& part : first->parts)
-            if (part.kind == DataStyles::Part::Currency)
-                return part.text.trimmed() == code || signs.value(code) == part.text.trimmed();
-        return false;
+        };
+        if (!shows(&style))
+            return false;
+        for (const DataStyles::Map& map : style.maps)
+            if (!shows(styles_.data().lookup(map.style, style.where)))
+                return false;
+        return true;
     }
 
     // The data style of a cell's own style or, when it names none, of its row's or column's.
@@ -527,8 +561,13 @@ private:
     // A formula whose stored result the office shows as it is: the office recalculates functions
     // such as RAND or NOW at every load, shows an error for a reference it cannot resolve
     // (#REF!), and references to other files are left to it.
-    static void checkFormula(std::string_view formula)
+    static void checkFormula(std::string_view formula, bool repeated)
     {
+        // Formulas of other syntaxes are computed again; repeated ones show once (measured).
+        if (!formula.starts_with("of:"))
+            needOffice(QStringLiteral("a formula in a syntax other than OpenFormula"));
+        if (repeated)
+            needOffice(QStringLiteral("a repeated formula"));
         static const QRegularExpression volatileOrLinked(
             QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
                            "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|#"),

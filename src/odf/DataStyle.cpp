@@ -240,6 +240,14 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     if (rounds && std::fabs(units - std::floor(units) - 0.5) < 1e-6 + 1e-12 * std::fabs(units))
         needOffice(QStringLiteral("a time on the edge of rounding"));
     const double whole = rounds ? std::floor(units + 0.5) : std::floor(units);
+    // A clock cut off just before midnight is shown as the next day where the date is shown too
+    // (measured): such values are left to the office.
+    const bool datePart = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+        return p.kind == Part::Day || p.kind == Part::Month || p.kind == Part::Year || p.kind == Part::DayOfWeek;
+    });
+    const double days = units / scale;
+    if (datePart && firstTime && (days - std::floor(days)) * 86400 >= 86399.5)
+        needOffice(QStringLiteral("a time just before midnight"));
     if (!std::isfinite(whole) || std::fabs(whole) > 1e17)
         needOffice(QStringLiteral("a date out of range"));
     const qint64 total = qint64(whole);
@@ -328,9 +336,24 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
         return nullptr;
     const QHash<QString, Style>& content = styles_[int(Where::Content)];
     const QHash<QString, Style>& common = styles_[int(Where::Common)];
-    if (from == Where::Content)
+    static const Style twice = [] {
+        Style style;
+        style.refuse(QStringLiteral("a data style named in both content.xml and styles.xml"));
+        return style;
+    }();
+    // A volatile style of styles.xml is one the office keeps only for the common styles that
+    // use it, and which it loads first of two of one name: left to it.
+    static const Style unseen = [] {
+        Style style;
+        style.refuse(QStringLiteral("content.xml naming a volatile data style of styles.xml"));
+        return style;
+    }();
+    if (from == Where::Content) {
         if (const auto it = content.constFind(name); it != content.constEnd())
-            return &*it;
+            return common.contains(name) ? &twice : &*it;
+        if (const auto it = common.constFind(name); it != common.constEnd() && it->isVolatile)
+            return &unseen;
+    }
     if (const auto it = common.constFind(name); it != common.constEnd())
         return &*it;
     static const Style missing = [] {
@@ -382,7 +405,11 @@ QString DataStyles::number(const Style* found, double value) const
     const Style& style = checked(found);
     if (style.maps.empty())
         return section(style, value, true);
-    // Every section must be there for the office to build the format, used or not.
+    // Every section must be there, in the style's own part, for the office to build the
+    // format, used or not: it drops a map to another part.
+    for (const Map& map : style.maps)
+        if (style.where == Where::Content && !styles_[int(Where::Content)].contains(map.style))
+            needOffice(QStringLiteral("a condition naming a data style of another part"));
     for (const Map& map : style.maps)
         if (!find(map.style, style.where).maps.empty())
             needOffice(QStringLiteral("a data style mapping to conditions of its own"));

@@ -46,6 +46,8 @@ public:
         std::vector<Map> maps;
         QString unsupported; // why the office must show values of this style
         bool duration = false; // hours past 24 are shown, not wrapped
+        bool isVolatile = false; // kept by the office only where a common style uses it
+        bool noIntegerDigits = false; // a number part without min-integer-digits
         bool automaticOrder = false; // the parts of a date come in the locale's order
         Where where = Where::Content;
 

@@ -60,12 +60,18 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     if (name == QLatin1String("number")) {
         part.kind = Part::Number;
         // Without decimal places the number is shown in the general format.
-        const XmlValue decimals = numberAttribute(in, "decimal-places");
+        // The office reads decimal places only in the data style namespace; LibreOffice's own
+        // attribute alone means something else to it.
+        const XmlValue decimals = in.attribute(Ns::Number, "decimal-places");
+        if (decimals.isNull() && !in.attribute(Ns::Loext, "decimal-places").isNull())
+            style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
         if (decimals.isNull())
             part.decimals = -1;
         else if (!readInt(decimals, part.decimals) || part.decimals > 15)
             style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
         const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
+        if (minInteger.isNull())
+            style.noIntegerDigits = true;
         part.minInteger = 0;
         if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
             style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
@@ -156,6 +162,25 @@ void arrangeAutomatically(DataStyles::Style& style)
 void checkDateParts(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
+    // It separates day, month and year as its locale does where the style has "/", "." or "-"
+    // between them (measured: blanks it keeps): the style's own separators are checked before
+    // the parts are arranged.
+    if (style.automaticOrder) {
+        QString between;
+        bool afterDatePart = false;
+        for (const Part& part : style.parts) {
+            if (part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year) {
+                if (afterDatePart && between != QLatin1String("/") && between != QLatin1String(".") && between != QLatin1String("-"))
+                    style.refuse(QStringLiteral("a date the office separates by its locale"));
+                afterDatePart = true;
+                between.clear();
+            } else if (part.kind == Part::Literal) {
+                between += part.text;
+            } else {
+                afterDatePart = false;
+            }
+        }
+    }
     if (style.automaticOrder)
         arrangeAutomatically(style);
     // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
@@ -184,23 +209,6 @@ void checkDateParts(DataStyles::Style& style)
     order.remove(notDayMonthYear);
     if (style.automaticOrder && !QStringLiteral("mdy").contains(order) && order != QLatin1String("my"))
         style.refuse(QStringLiteral("a date the office orders by its locale"));
-    // It also separates day, month and year as its locale does, whatever the style says.
-    if (style.automaticOrder) {
-        QString between;
-        bool afterDatePart = false;
-        for (const Part& part : style.parts) {
-            if (part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year) {
-                if (afterDatePart && between != QLatin1String("/"))
-                    style.refuse(QStringLiteral("a date the office separates by its locale"));
-                afterDatePart = true;
-                between.clear();
-            } else if (part.kind == Part::Literal) {
-                between += part.text;
-            } else {
-                afterDatePart = false;
-            }
-        }
-    }
     if (!dates.match(datePart).hasMatch() || !times.match(timePart).hasMatch() || sequence.isEmpty() ||
         (style.family == DataStyles::Style::Time && !datePart.isEmpty()) ||
         (style.duration && (timePart.isEmpty() || timePart.contains(QLatin1Char('A')) || !datePart.isEmpty())))
@@ -235,6 +243,7 @@ void DataStyles::read(XmlStream& in, Where where)
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
         style.refuse(QStringLiteral("a data style with other numerals"));
     style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";
+    style.isVolatile = in.attribute(Ns::Style, "volatile") == "true";
     style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
     // A style without a language is shown in the office's own, en-US, and so is an automatically
     // ordered one; one taken whole from its language's formats is left to the office unless named.
@@ -259,6 +268,17 @@ void DataStyles::read(XmlStream& in, Where where)
     }
     if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
         checkDateParts(style);
+    // Measured: the office shows a style of one bare number without integer digits in a
+    // format of its own ("#,###.00"), drops a currency style's leading blanks, and shows a
+    // text style without the text's place in it its own way.
+    if (style.family == Style::Number && style.noIntegerDigits && style.parts.size() == 1 && style.maps.empty())
+        style.refuse(QStringLiteral("a number without integer digits alone"));
+    if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
+        style.parts.front().text.trimmed().isEmpty())
+        style.refuse(QStringLiteral("a currency style beginning with blanks"));
+    if (style.family == Style::Text &&
+        std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
+        style.refuse(QStringLiteral("a text style without the text"));
     // The office keeps the sections of a format in this order; others it arranges its own way.
     QStringList conditions;
     for (const Map& map : style.maps)
@@ -266,6 +286,8 @@ void DataStyles::read(XmlStream& in, Where where)
     const QString pattern = conditions.join(QLatin1Char(';'));
     if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
         style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
+    if (name.isEmpty())
+        return; // no cell can name it
     if (!styles_[int(where)].contains(name))
         styles_[int(where)].insert(name, std::move(style));
 }

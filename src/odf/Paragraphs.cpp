@@ -31,6 +31,7 @@ void ParagraphText::content(XmlStream& in)
             grew();
             in.skip();
         } else if (in.is(Ns::Text, "span") || in.is(Ns::Text, "a")) {
+            linked_ = linked_ || in.is(Ns::Text, "a");
             content(in);
         } else if (in.is(Ns::Text, "bookmark") || in.is(Ns::Text, "bookmark-start") ||
                    in.is(Ns::Text, "bookmark-end")) {

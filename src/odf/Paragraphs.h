@@ -20,6 +20,8 @@ public:
     void paragraph(XmlStream& in);
     const QString& text() const { return text_; }
     bool empty() const { return paragraphs_ == 0; }
+    // More than one paragraph, or a link: text the office shows without its text style.
+    bool rich() const { return paragraphs_ > 1 || linked_; }
 
 private:
     void content(XmlStream& in);
@@ -28,6 +30,7 @@ private:
 
     QString text_;
     int paragraphs_ = 0;
+    bool linked_ = false;
     qint64 maxChars_;
 };
 

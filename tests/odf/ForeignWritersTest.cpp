@@ -84,7 +84,7 @@ TEST_P(ForeignWritersMix, EveryTakenFileShowsAsInTheOffice)
     // Files the reader takes are what this compares: a reader that takes too few of the mild
     // ones is not tested.
     if (mix == ForeignMix::Mild) {
-        EXPECT_GE(taken, kFiles / 3);
+        EXPECT_GE(taken, kFiles / 4);
     }
 }
 

@@ -424,7 +424,7 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         QString row;    // attributes of the row
         bool taken;     // the reader must take the file
     } variants[] = {
-        {"no style at all", "", "", "", true},
+        {"no style at all", "", "", "", false}, // a fraction of a day goes to the office
         {"the common style", " table:style-name=\"Default\"", "", "", true},
         {"a style without a data style", " table:style-name=\"ce3\"", "", "", true},
         {"a style with the general format", " table:style-name=\"ce1\"", "", "", true},
@@ -434,7 +434,7 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", false},
         {"a column without a style, and cells past it", "", "<table:table-column/>", "", false},
         {"a column's style, and cells past it", "", "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "", false},
-        {"a row with a row style only", "", "", " table:style-name=\"ro1\"", true},
+        {"a row with a row style only", "", "", " table:style-name=\"ro1\"", false},
     };
     QTemporaryDir dir;
     for (const auto& variant : variants) {
