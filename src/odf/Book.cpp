@@ -374,6 +374,14 @@ private:
         // A separate value is the cell's text; its paragraphs show it formatted.
         if (textual)
         {
+            // An empty text cell shows nothing, whatever its text style says; an empty paragraph
+            // under a text style with words of its own is left to the office.
+            if (!hasStringValue && text.text().isEmpty()) {
+                if (text.empty())
+                    return std::nullopt;
+                if (DataStyles::family(dataStyle->style) == DataStyles::Style::Text)
+                    needOffice(QStringLiteral("an empty paragraph under a text style"));
+            }
             // The office leaves text of several paragraphs or with links out of a text style.
             if (!hasStringValue && text.rich() && DataStyles::family(dataStyle->style) == DataStyles::Style::Text)
                 needOffice(QStringLiteral("a text style on text of several paragraphs or links"));

@@ -235,6 +235,9 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", serial * scale);
     const double units = std::strtod(buffer, nullptr);
+    // Far from the null date a double no longer holds the seconds exactly.
+    if (std::fabs(units) > 1e12)
+        needOffice(QStringLiteral("a time too far from the null date"));
     const bool rounds = style.duration || secondDecimals > 0;
     // Halfway between two shown units, the office's arithmetic may round either way.
     if (rounds && std::fabs(units - std::floor(units) - 0.5) < 1e-6 + 1e-12 * std::fabs(units))
@@ -410,9 +413,13 @@ QString DataStyles::number(const Style* found, double value) const
     for (const Map& map : style.maps)
         if (style.where == Where::Content && !styles_[int(Where::Content)].contains(map.style))
             needOffice(QStringLiteral("a condition naming a data style of another part"));
-    for (const Map& map : style.maps)
-        if (!find(map.style, style.where).maps.empty())
+    for (const Map& map : style.maps) {
+        const Style& mapped = find(map.style, style.where);
+        if (!mapped.maps.empty())
             needOffice(QStringLiteral("a data style mapping to conditions of its own"));
+        if (mapped.family != style.family)
+            needOffice(QStringLiteral("a data style mapping to a style of another kind"));
+    }
     // The sections a map names show the value without its sign, which their own text gives.
     const Style* chosen = &style;
     for (const Map& map : style.maps) {
