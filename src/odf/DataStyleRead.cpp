@@ -50,9 +50,9 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
             // Without a symbol of its own, the office shows its locale's, or that of the
             // language the element names.
             if (part.text.isEmpty()) {
-                // The office unquotes a literal right before the symbol it fills in; measured,
-                // that changes the literal's text.
-                if (!style.parts.empty() && style.parts.back().kind == Part::Literal)
+                // The office unquotes a literal right before the symbol it fills in; measured in
+                // a style of another language, that changes the literal's text.
+                if (style.locale && !style.parts.empty() && style.parts.back().kind == Part::Literal)
                     style.refuse(QStringLiteral("a literal right before the locale's currency symbol"));
                 if (localeSymbol)
                     part.text = style.locale->currency;
