@@ -143,8 +143,9 @@ struct Digits {
     }
 };
 
-// The number part of a format, for a value already made positive.
-QString formatNumber(const DataStyles::Part& part, const Digits& rounded)
+// The number part of a format, for a value already made positive, with the separators of the
+// style's locale (en-US without one).
+QString formatNumber(const DataStyles::Part& part, const Digits& rounded, const LocaleFacts* locale)
 {
     std::string integer = rounded.integerPart();
     if (int(integer.size()) < part.minInteger)
@@ -153,16 +154,18 @@ QString formatNumber(const DataStyles::Part& part, const Digits& rounded)
     if (part.minDecimals >= 0)
         while (int(fraction.size()) > part.minDecimals && fraction.back() == '0')
             fraction.pop_back();
-    std::string out;
-    out.reserve(integer.size() * 4 / 3 + fraction.size() + 1);
+    const QString thousands = locale ? locale->thousands : QStringLiteral(",");
+    const QString decimal = locale ? locale->decimal : QStringLiteral(".");
+    QString out;
+    out.reserve(qsizetype(integer.size() * 4 / 3 + fraction.size() + 1));
     for (size_t i = 0; i < integer.size(); ++i) {
         if (part.grouping && i > 0 && (integer.size() - i) % 3 == 0)
-            out += ','; // thousands apart
-        out += integer[i];
+            out += thousands;
+        out += QLatin1Char(integer[i]);
     }
     if (!fraction.empty())
-        out += '.' + fraction;
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+        out += decimal + QString::fromLatin1(fraction.data(), qsizetype(fraction.size()));
+    return out;
 }
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -395,7 +398,8 @@ DataStyles::Style::Family DataStyles::family(const Style* style)
 
 bool DataStyles::isGeneral(const Style* style)
 {
-    return !style || (style->family == Style::Number && style->maps.empty() && style->parts.size() == 1 &&
+    // The general format of another language is not the office's general format of en-US.
+    return !style || (!style->locale && style->family == Style::Number && style->maps.empty() && style->parts.size() == 1 &&
                       style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
@@ -419,6 +423,9 @@ QString DataStyles::number(const Style* found, double value) const
             needOffice(QStringLiteral("a data style mapping to conditions of its own"));
         if (mapped.family != style.family)
             needOffice(QStringLiteral("a data style mapping to a style of another kind"));
+        // The office builds one format of all sections in the first one's language.
+        if (mapped.locale != style.locale)
+            needOffice(QStringLiteral("a data style mapping to a style of another language"));
     }
     // The sections a map names show the value without its sign, which their own text gives.
     const Style* chosen = &style;
@@ -501,7 +508,7 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     if (signShown && value < 0 && !digits.zero())
         out += QLatin1Char('-');
     for (const Part& part : style.parts)
-        out += part.kind == Part::Number ? formatNumber(part, digits) : part.text;
+        out += part.kind == Part::Number ? formatNumber(part, digits, style.locale) : part.text;
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocaleFacts.h"
+
 #include <QHash>
 #include <QString>
 
@@ -10,7 +12,8 @@ namespace odf {
 class XmlStream;
 
 // The data styles of a document (number, percentage, currency, date, time, boolean and text
-// styles) and the texts the office shows with them, in its en-US locale. Whatever a style holds
+// styles) and the texts the office shows with them, in its en-US locale; number, percentage and
+// currency styles of a language in the table of locale facts with that locale's separators. Whatever a style holds
 // that is not implemented here, or a value the office might show differently, throws NeedsOffice
 // when a cell asks for it: a file is never shown with a guess.
 class DataStyles {
@@ -33,7 +36,7 @@ public:
         int decimals = 0;       // a number's or seconds' decimal places
         int minDecimals = -1;   // decimal places kept when zero; -1: all of them
         int minInteger = 1;     // integer digits shown at least
-        bool grouping = false;  // thousands separated by commas
+        bool grouping = false;  // thousands separated by the locale's separator
         double displayFactor = 1; // the number shown is the value divided by it
     };
     struct Map {
@@ -49,6 +52,7 @@ public:
         bool isVolatile = false; // kept by the office only where a common style uses it
         bool noIntegerDigits = false; // a number part without min-integer-digits
         bool automaticOrder = false; // the parts of a date come in the locale's order
+        const LocaleFacts* locale = nullptr; // the language the style names; null for the office's en-US
         Where where = Where::Content;
 
         // Marks the style as one the office must show, keeping the first reason found.

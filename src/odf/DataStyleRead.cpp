@@ -39,13 +39,24 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         const XmlValue language = in.attribute(Ns::Number, "language");
         const XmlValue country = in.attribute(Ns::Number, "country");
         const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
+        // The symbol of the style's own language, named again or not.
+        const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
+                                  (country.isEmpty() || country.toString() == style.locale->country) &&
+                                  in.attribute(Ns::Number, "script").isEmpty() &&
+                                  in.attribute(Ns::Number, "rfc-language-tag").isEmpty();
         part.text = in.elementText(); // the attributes are gone after it
         if (name == QLatin1String("currency-symbol")) {
             part.kind = Part::Currency;
             // Without a symbol of its own, the office shows its locale's, or that of the
             // language the element names.
             if (part.text.isEmpty()) {
-                if (enUsSymbol)
+                // The office unquotes a literal right before the symbol it fills in; measured in
+                // a style of another language, that changes the literal's text.
+                if (style.locale && !style.parts.empty() && style.parts.back().kind == Part::Literal)
+                    style.refuse(QStringLiteral("a literal right before the locale's currency symbol"));
+                if (localeSymbol)
+                    part.text = style.locale->currency;
+                else if (enUsSymbol && !style.locale)
                     part.text = QStringLiteral("$");
                 else
                     style.refuse(QStringLiteral("a currency symbol of another language"));
@@ -55,6 +66,17 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         }
         if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
             style.refuse(QStringLiteral("a percent sign in a number style"));
+        // The office leaves a lone separator or space unquoted in some styles, where the format
+        // code of another language may read it as one of its own separators.
+        if (name == QLatin1String("text") && style.locale) {
+            const QString bare = part.text.trimmed();
+            if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) || bare == style.locale->decimal ||
+                                     bare == style.locale->thousands))
+                style.refuse(QStringLiteral("a lone separator in a data style of another language"));
+            // Measured: the office shows a no-break space of such a literal as a plain one.
+            if (part.text.contains(QChar(0x00A0)) || part.text.contains(QChar(0x202F)))
+                style.refuse(QStringLiteral("a no-break space in a data style of another language"));
+        }
         return part;
     }
     if (name == QLatin1String("number")) {
@@ -67,6 +89,8 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
             style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
         if (decimals.isNull())
             part.decimals = -1;
+        if (decimals.isNull() && style.locale)
+            style.refuse(QStringLiteral("the general format of another language"));
         else if (!readInt(decimals, part.decimals) || part.decimals > 15)
             style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
         const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
@@ -91,6 +115,10 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
                 style.refuse(QStringLiteral("a display factor other than thousands"));
             if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) || part.decimals < 0)
                 style.refuse(QStringLiteral("a display factor outside a number or currency style"));
+            // The office writes the factor as trailing thousands separators; measured, a locale's
+            // no-break space there is not read back as a factor, and others are not proved.
+            if (style.locale && style.locale->thousands != QLatin1String(",") && style.locale->thousands != QLatin1String("."))
+                style.refuse(QStringLiteral("a display factor in a locale whose thousands separator is no comma or point"));
         }
         for (const XmlStream::Attribute& a : in.attributes())
             if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
@@ -215,6 +243,29 @@ void checkDateParts(DataStyles::Style& style)
         style.refuse(QStringLiteral("a date style of an unusual arrangement"));
 }
 
+// The locale a style names by language and country, by number:rfc-language-tag, or by both
+// where they agree; null for anything else (a script, a variant, a locale not in the table).
+const LocaleFacts* otherLocale(const QString& language, const QString& country, const QString& tag, XmlStream& in)
+{
+    // Measured: the office shows a style that names its language by style:rfc-language-tag in
+    // en-US, but what it makes of one that also names it otherwise is not.
+    if (!in.attribute(Ns::Number, "script").isEmpty() || !in.attribute(Ns::Style, "rfc-language-tag").isEmpty())
+        return nullptr;
+    QString fromTag[2];
+    if (!tag.isEmpty()) {
+        const QStringList parts = tag.split(QLatin1Char('-'));
+        if (parts.size() != 2 || (!language.isEmpty() && parts[0] != language) || (!country.isEmpty() && parts[1] != country))
+            return nullptr;
+        fromTag[0] = parts[0];
+        fromTag[1] = parts[1];
+    }
+    const QString& lang = language.isEmpty() ? fromTag[0] : language;
+    const QString& land = country.isEmpty() ? fromTag[1] : country;
+    if (lang.isEmpty() || land.isEmpty())
+        return nullptr;
+    return localeFacts(lang, land);
+}
+
 } // namespace
 
 void DataStyles::read(XmlStream& in, Where where)
@@ -234,12 +285,18 @@ void DataStyles::read(XmlStream& in, Where where)
         style.refuse(QStringLiteral("<number:%1>").arg(element));
     else
         style.family = *family;
-    // The office's own locale is en-US; a style of another language has other separators and names.
+    // The office's own locale is en-US; a style of another language has other separators and
+    // names. A number, percentage or currency style of a language in the table of locale facts is
+    // shown with that locale's separators; names and orders of dates are not known here.
     const XmlValue language = in.attribute(Ns::Number, "language");
     const XmlValue country = in.attribute(Ns::Number, "country");
+    const QString tag = in.attribute(Ns::Number, "rfc-language-tag").toString();
     if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") || !in.attribute(Ns::Number, "script").isEmpty() ||
-        !in.attribute(Ns::Style, "rfc-language-tag").isEmpty() || !in.attribute(Ns::Number, "rfc-language-tag").isEmpty())
-        style.refuse(QStringLiteral("a data style of another language"));
+        !tag.isEmpty() || !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
+        style.locale = otherLocale(language.toString(), country.toString(), tag, in);
+        if (!style.locale || (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
+            style.refuse(QStringLiteral("a data style of another language"));
+    }
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
         style.refuse(QStringLiteral("a data style with other numerals"));
     style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";

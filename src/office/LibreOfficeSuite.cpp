@@ -30,6 +30,8 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/i18n/LocaleData2.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XEventListener.hpp>
@@ -50,6 +52,7 @@
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ustring.hxx>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -402,6 +405,7 @@ struct LibreOfficeSuite::Impl {
     Bounds bounds;
     Reference<css::bridge::XBridge> bridge;
     Reference<css::frame::XDesktop2> desktop;
+    Reference<css::uno::XComponentContext> remote;
     std::shared_ptr<std::atomic<bool>> bridgeGone;
     // An office that cannot be started is not tried again for every file of a run.
     QString startFailure;
@@ -459,8 +463,7 @@ struct LibreOfficeSuite::Impl {
                                                                                nullptr);
             bridgeGone = std::make_shared<std::atomic<bool>>(false);
             Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)->addEventListener(new BridgeWatcher(bridgeGone));
-            const Reference<css::uno::XComponentContext> remote(
-                bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW);
+            remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW);
             desktop = css::frame::Desktop::create(remote);
         });
     }
@@ -475,6 +478,7 @@ struct LibreOfficeSuite::Impl {
             }
         }
         releaseQuietly(desktop);
+        releaseQuietly(remote);
         if (bridge.is()) {
             try {
                 Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)->dispose();
@@ -593,6 +597,40 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
     auto document = scope->call([&] { return std::make_unique<LoDocument>(spreadsheet, scope); });
     watch.kept = true; // until the document is closed
     return document;
+}
+
+odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QString& country)
+{
+    if (!d->alive())
+        d->start();
+    return guarded([&] {
+        const auto data = css::i18n::LocaleData2::create(d->remote);
+        const css::lang::Locale locale(toOUString(language), toOUString(country), OUString());
+        // The office answers for a locale it lacks with its fallback's data.
+        const auto installed = data->getAllInstalledLocaleNames();
+        if (std::none_of(installed.begin(), installed.end(), [&](const css::lang::Locale& known) {
+                return known.Language == locale.Language && known.Country == locale.Country && known.Variant.isEmpty();
+            }))
+            throw OfficeError((QStringLiteral("The office has no locale data for ") + language + QLatin1Char('-') + country).toStdString());
+        const css::i18n::LocaleDataItem2 item = data->getLocaleItem2(locale);
+        odf::LocaleFacts facts;
+        facts.language = language;
+        facts.country = country;
+        facts.decimal = toQString(item.decimalSeparator);
+        facts.thousands = toQString(item.thousandSeparator);
+        // As the office's number formatter picks it: the first currency marked for compatible
+        // format codes, else the default one.
+        const auto currencies = data->getAllCurrencies2(locale);
+        for (const css::i18n::Currency2& currency : currencies)
+            if (currency.UsedInCompatibleFormatCodes) {
+                facts.currency = toQString(currency.Symbol);
+                return facts;
+            }
+        for (const css::i18n::Currency2& currency : currencies)
+            if (currency.Default)
+                facts.currency = toQString(currency.Symbol);
+        return facts;
+    });
 }
 
 void LibreOfficeSuite::shutdown()

@@ -2,6 +2,7 @@
 
 #include "Office.h"
 #include "OfficeProcess.h"
+#include "odf/LocaleFacts.h"
 
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
     bool isReachable() override;
     bool unavailable() const override;
     std::unique_ptr<Document> loadHidden(const QString& path) override;
+
+    // The facts of a locale (language and country codes) as the office's own locale data gives
+    // them, starting the office if need be. The currency is the one its number formats of the
+    // locale use, as it fills an empty currency symbol.
+    odf::LocaleFacts localeFacts(const QString& language, const QString& country);
 
     // Ends the office process (politely, then by force); the next load starts a new one.
     void shutdown();

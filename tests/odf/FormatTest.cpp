@@ -5,6 +5,7 @@
 #include "Fods.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
+#include "odf/LocaleFacts.h"
 #include "office/CellWalk.h"
 
 #include <QDir>
@@ -181,6 +182,81 @@ public:
         }
     }
 
+    // A number, percentage or currency style of another language, in any of the ways a writer
+    // names it; sets the kind of values it is meant for. Now and then something of it the
+    // reader must leave to the office: a general format, a lone separator, a symbol of yet
+    // another language.
+    QString localeStyle(int index, const odf::LocaleFacts& locale, QString& kind)
+    {
+        const QString name = QStringLiteral("N%1").arg(index);
+        const QString lang = locale.language, land = locale.country;
+        QString naming;
+        switch (pick(8)) {
+        case 0: naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\" number:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
+        case 1: naming = QStringLiteral(" number:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
+        case 2: naming = QStringLiteral(" style:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
+        default: naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\"").arg(lang, land); break;
+        }
+        kind = oneOf<QString>({"number", "number", "percentage", "currency", "currency"});
+        auto section = [&](const QString& sectionName, const QString& before) {
+            QString body = before;
+            if (chance(0.3))
+                body += localeLiteral();
+            QString symbol;
+            if (chance(0.5)) // the locale's own symbol, named again or not
+                symbol = chance(0.5) ? QStringLiteral("<number:currency-symbol/>")
+                                     : QStringLiteral("<number:currency-symbol number:language=\"%1\" number:country=\"%2\"/>").arg(lang, land);
+            else if (chance(0.1))
+                symbol = QStringLiteral("<number:currency-symbol number:language=\"en\" number:country=\"GB\"/>");
+            else
+                symbol = QStringLiteral("<number:currency-symbol number:language=\"%1\" number:country=\"%2\">%3</number:currency-symbol>")
+                             .arg(lang, land, oneOf<QString>({"\u20AC", "$", "CHF", "kr", "z\u0142", " \u20AC", "\u20AC "}));
+            const bool symbolFirst = chance(0.5);
+            if (kind == "currency" && symbolFirst)
+                body += symbol;
+            QString digits = chance(0.02) ? QStringLiteral("<number:number number:min-integer-digits=\"1\"/>") : numberElement();
+            if (kind != "percentage" && chance(0.1))
+                digits.replace(QLatin1String("/>"), QStringLiteral(" number:display-factor=\"1000\"/>"));
+            body += digits;
+            if (kind == "percentage")
+                body += chance(0.05) ? QStringLiteral("<number:text>\u00A0%</number:text>")
+                                     : oneOf<QString>({"<number:text>%</number:text>", "<number:text> %</number:text>"});
+            if (kind == "currency" && !symbolFirst)
+                body += symbol;
+            if (chance(0.3))
+                body += localeLiteral();
+            return QStringLiteral("<number:%1-style style:name=\"%2\"%3>%4").arg(kind, sectionName, naming, body);
+        };
+        const QString end = QStringLiteral("</number:%1-style>").arg(kind);
+        switch (pick(4)) {
+        case 0: // positive and negative, the negative one with a sign of its own
+            return section(name + "P0", {}) + end +
+                   section(name, QStringLiteral("<number:text>-</number:text>")) +
+                   QStringLiteral("<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>").arg(name) + end;
+        case 1: // positive, negative in parentheses, zero
+            return section(name + "P0", {}) + end + section(name + "P1", QStringLiteral("<number:text>(</number:text>")) +
+                   QStringLiteral("<number:text>)</number:text>") + end + section(name, QStringLiteral("<number:text>nil </number:text>")) +
+                   QStringLiteral("<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"%1P0\"/>"
+                                  "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"%1P1\"/>").arg(name) + end;
+        default:
+            return section(name, {}) + end;
+        }
+    }
+    QString localeLiteral()
+    {
+        static const std::vector<QString> texts = {" kg", "(", ")", "x ", " \u20AC", "approx. ", "-", "="};
+        // Now and then one the office may read as a separator of the locale.
+        static const std::vector<QString> separators = {" ", ".", ",", "'", "\u00A0"};
+        return QStringLiteral("<number:text>%1</number:text>").arg(oneOf(chance(0.1) ? separators : texts).toHtmlEscaped());
+    }
+    // A value of every size and sign, large ones among them to show the grouping.
+    double localeNumber()
+    {
+        if (chance(0.3))
+            return oneOf<double>({0, -0.0, 1234.5, -1234.5, 1234567.891, -9876543.21, 1e9 + 0.25, 0.5, -0.05, 999999.999});
+        return number();
+    }
+
     double number()
     {
         static const std::vector<double> edges = {0,      -0.0,          0.5,        2.675,    1.005,     0.125,    999.995,
@@ -284,6 +360,55 @@ Comparison compare(const QString& path)
     return result;
 }
 
+// Compares every file, and the office's own writing of it, with the office; prints why files
+// were handed over, and returns how many files were compared.
+int compareBothWays(const QStringList& paths, const QTemporaryDir& dir)
+{
+    // The office writes the same cells its own way: its own names and forms of the styles.
+    // In a process group of its own, so that nothing of it outlives a timeout.
+    QProcess office;
+    office.setChildProcessModifier([] { ::setpgid(0, 0); });
+    office.start("soffice", QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                        "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
+                                paths);
+    if (!office.waitForFinished(300000)) {
+        ::kill(-pid_t(office.processId()), SIGKILL);
+        office.waitForFinished();
+        ADD_FAILURE() << "the office took more than five minutes to write the files";
+        return 0;
+    }
+    int compared = 0;
+    std::map<QString, int> reasons;
+    for (const QString& path : paths) {
+        const QString written = dir.filePath("written/" + QFileInfo(path).completeBaseName() + ".ods");
+        if (!QFile::exists(written)) {
+            ADD_FAILURE() << office.readAllStandardError().toStdString();
+            return compared;
+        }
+        for (const QString& file : {path, written}) {
+            SCOPED_TRACE(file.toStdString());
+            const Comparison result = compare(file);
+            if (!result.handedOver.isEmpty()) {
+                ++reasons[result.handedOver];
+                continue;
+            }
+            ++compared;
+            for (const std::string& problem : result.problems)
+                ADD_FAILURE() << problem;
+            if (!result.problems.empty()) {
+                // Kept for a person to look into.
+                const QString kept = QDir::temp().filePath("generated-failure-" + QFileInfo(path).fileName());
+                QFile::remove(kept);
+                QFile::copy(path, kept);
+            }
+        }
+    }
+    for (const auto& [reason, count] : reasons)
+        std::printf("handed over %d: %s\n", count, qPrintable(reason));
+    std::printf("compared %d of %d files\n", compared, int(paths.size()) * 2);
+    return compared;
+}
+
 // Each style gets a file of its own, with cells of its kind of values and others, and the same
 // kinds in the general format; the first cell names the style for a person reading a failure.
 // A file the reader hands over is not compared, but most must be taken.
@@ -313,44 +438,43 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
         paths << writeFodsMarkup(dir.filePath(QStringLiteral("style%1.fods").arg(i)),
                                  {{"Values", {row + QStringLiteral("</table:table-row>")}}}, styles);
     }
-    // The office writes the same cells its own way: its own names and forms of the styles.
-    // In a process group of its own, so that nothing of it outlives a timeout.
-    QProcess office;
-    office.setChildProcessModifier([] { ::setpgid(0, 0); });
-    office.start("soffice", QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                                        "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
-                                paths);
-    if (!office.waitForFinished(300000)) {
-        ::kill(-pid_t(office.processId()), SIGKILL);
-        office.waitForFinished();
-        FAIL() << "the office took more than five minutes to write the files";
-    }
-    int compared = 0;
-    std::map<QString, int> reasons;
-    for (const QString& path : paths) {
-        const QString written = dir.filePath("written/" + QFileInfo(path).completeBaseName() + ".ods");
-        ASSERT_TRUE(QFile::exists(written)) << office.readAllStandardError().toStdString();
-        for (const QString& file : {path, written}) {
-            SCOPED_TRACE(file.toStdString());
-            const Comparison result = compare(file);
-            if (!result.handedOver.isEmpty()) {
-                ++reasons[result.handedOver];
-                continue;
-            }
-            ++compared;
-            for (const std::string& problem : result.problems)
-                ADD_FAILURE() << problem;
-            if (!result.problems.empty()) {
-                // Kept for a person to look into.
-                QFile::remove(QDir::temp().filePath("generated-failure.fods"));
-                QFile::copy(path, QDir::temp().filePath("generated-failure.fods"));
-            }
-        }
-    }
-    for (const auto& [reason, count] : reasons)
-        std::printf("handed over %d: %s\n", count, qPrintable(reason));
-    std::printf("compared %d of %d files\n", compared, int(paths.size()) * 2);
+    const int compared = compareBothWays(paths, dir);
     EXPECT_GE(compared, int(paths.size()) * 2 * 3 / 4);
+}
+
+// Number, percentage and currency styles of the table's languages, written the ways writers name
+// a language: the reader shows them with the locale's separators and currency symbol, as the
+// office does, or hands the file over; most files must be taken.
+TEST(DataStyles, StylesOfOtherLanguagesShowAsInTheOffice)
+{
+    Generator generate(kSeed + 1);
+    const std::vector<odf::LocaleFacts>& locales = odf::localeFactsTable();
+    ASSERT_FALSE(locales.empty());
+    const int styleCount = std::max(120, int(locales.size()) * 4);
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < styleCount; ++i) {
+        const odf::LocaleFacts& locale = locales[size_t(i) % locales.size()];
+        QString kind;
+        const QString styles = generate.localeStyle(i, locale, kind) +
+                               QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\" "
+                                              "style:data-style-name=\"N%1\"/>")
+                                   .arg(i);
+        QString row = QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>N%1 %2 %3-%4"
+                                     "</text:p></table:table-cell>")
+                          .arg(i)
+                          .arg(kind, locale.language, locale.country);
+        const QString type = kind == "number" ? QStringLiteral("float") : kind;
+        for (int column = 0; column < 14; ++column)
+            row += QStringLiteral("<table:table-cell table:style-name=\"ce%1\" office:value-type=\"%2\" office:value=\"%3\"/>")
+                       .arg(i)
+                       .arg(column % 4 == 3 ? QStringLiteral("float") : type)
+                       .arg(QString::number(generate.localeNumber(), 'g', 17));
+        paths << writeFodsMarkup(dir.filePath(QStringLiteral("locale%1.fods").arg(i)),
+                                 {{"Values", {row + QStringLiteral("</table:table-row>")}}}, styles);
+    }
+    const int compared = compareBothWays(paths, dir);
+    EXPECT_GE(compared, int(paths.size()) * 2 / 2);
 }
 
 // A document may limit the general format to a number of decimal places (in its default cell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace odf {
+
+// What the office's locale data says of a locale, as far as numbers in its data styles need it:
+// the separators it shows and the currency symbol it puts where a style leaves the symbol empty.
+// The table is the installed office's own answer (the office tests compare it with the office
+// again); a locale not in it is left to the office.
+struct LocaleFacts {
+    QString language;     // ISO 639 code, as number:language gives it
+    QString country;      // ISO 3166 code, as number:country gives it
+    QString decimal;      // the decimal separator
+    QString thousands;    // the thousands separator
+    QString currency;     // the currency symbol the office's number formats of the locale use
+};
+
+// Every locale of the table.
+const std::vector<LocaleFacts>& localeFactsTable();
+// The locale of that language and country, or null when the table lacks it.
+const LocaleFacts* localeFacts(QStringView language, QStringView country);
+
+} // namespace odf

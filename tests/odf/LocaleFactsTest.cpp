@@ -1,0 +1,54 @@
+// The reader's table of locale facts against the installed office's locale data: every row must
+// be what the office says today. With TABULYNX_PRINT_LOCALE_FACTS set to locale tags ("de-DE
+// fr-FR ..."), the test prints the rows for them as the table writes them, from the office.
+#include "OfficeFixture.h"
+#include "odf/LocaleFacts.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// A text as a C++ literal of UTF-16 text, non-ASCII as escapes.
+QString literal(const QString& text)
+{
+    QString out = QStringLiteral("u\"");
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('"') && c != QLatin1Char('\\'))
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\U"), QLatin1String("\\u"));
+    }
+    return out + QLatin1Char('"');
+}
+
+TEST(LocaleFacts, TheTableIsTheOfficesOwn)
+{
+    const QString wanted = qEnvironmentVariable("TABULYNX_PRINT_LOCALE_FACTS");
+    for (const QString& tag : wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = tag.split(QLatin1Char('-'));
+        ASSERT_EQ(parts.size(), 2) << tag.toStdString();
+        const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
+        std::printf("    {%s, %s, %s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
+                    qPrintable(literal(facts.decimal)), qPrintable(literal(facts.thousands)),
+                    qPrintable(literal(facts.currency)));
+    }
+    ASSERT_FALSE(odf::localeFactsTable().empty());
+    for (const odf::LocaleFacts& row : odf::localeFactsTable()) {
+        SCOPED_TRACE((row.language + QLatin1Char('-') + row.country).toStdString());
+        const odf::LocaleFacts office = sharedOffice().localeFacts(row.language, row.country);
+        EXPECT_EQ(row.decimal, office.decimal);
+        EXPECT_EQ(row.thousands, office.thousands);
+        EXPECT_EQ(row.currency, office.currency);
+        // Each separator is one character, and they differ: the reader relies on both.
+        EXPECT_EQ(row.decimal.size(), 1);
+        EXPECT_EQ(row.thousands.size(), 1);
+        EXPECT_NE(row.decimal, row.thousands);
+        EXPECT_EQ(odf::localeFacts(row.language, row.country), &row);
+    }
+}
+
+} // namespace
