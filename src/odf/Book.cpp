@@ -488,8 +488,10 @@ private:
             if (!section)
                 return false;
             for (const DataStyles::Part& part : section->parts)
-                if (part.kind == DataStyles::Part::Currency)
-                    return part.text.trimmed() == code || signs.value(code) == part.text.trimmed();
+                if (part.kind == DataStyles::Part::Currency) { // "$" of Canada is no dollar of the US
+                    const QString symbol = part.text.trimmed();
+                    return symbol == code || (signs.value(code) == symbol && !(part.foreignSymbol && symbol == QLatin1String("$")));
+                }
             return false;
         };
         if (!shows(&style))

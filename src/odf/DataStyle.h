@@ -33,6 +33,7 @@ public:
         QString text;           // a literal's or currency symbol's text
         bool longForm = false;  // two digits, a full name, a four-digit year
         bool textual = false;   // a month's name instead of its number
+        bool foreignSymbol = false; // a currency symbol that names a language other than en-US
         int decimals = 0;       // a number's or seconds' decimal places
         int minDecimals = -1;   // decimal places kept when zero; -1: all of them
         int minInteger = 1;     // integer digits shown at least

@@ -39,6 +39,7 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         const XmlValue language = in.attribute(Ns::Number, "language");
         const XmlValue country = in.attribute(Ns::Number, "country");
         const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
+        part.foreignSymbol = !enUsSymbol;
         // The symbol of the style's own language, named again or not.
         const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
                                   (country.isEmpty() || country.toString() == style.locale->country) &&
