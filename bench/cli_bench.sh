@@ -95,38 +95,7 @@ best() { # the shortest of RUNS runs of a command, in seconds to the millisecond
 ratio() {
     python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / max(float(sys.argv[2]), 0.001)))" "$1" "$2"
 }
-python3 - "$work/large.ods" 20000 <<'EOF'
-import sys, zipfile
-path, rows = sys.argv[1], int(sys.argv[2])
-head = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
-        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-        'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
-        'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" office:version="1.3">'
-        '<office:automatic-styles><number:number-style style:name="N1"><number:number number:decimal-places="2" '
-        'number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
-        '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'
-        '</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="Large">')
-def cell(r, c):
-    if c % 3 == 0:
-        return '<table:table-cell office:value-type="string"><text:p>Item %d-%d in the list</text:p></table:table-cell>' % (r, c)
-    if c % 3 == 1:
-        return '<table:table-cell office:value-type="float" office:value="%d"/>' % (r * 10 + c)
-    return '<table:table-cell table:style-name="ce1" office:value-type="float" office:value="%d.25"/>' % (r * 7 + c)
-with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet', zipfile.ZIP_STORED)
-    z.writestr('META-INF/manifest.xml',
-               '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
-               '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
-               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-               '</manifest:manifest>')
-    with z.open('content.xml', 'w') as entry:
-        entry.write(head.encode())
-        for r in range(rows):
-            entry.write(('<table:table-row>%s</table:table-row>' % ''.join(cell(r, c) for c in range(10))).encode())
-        entry.write(b'</table:table></office:spreadsheet></office:body></office:document-content>')
-EOF
+make_sheet "$work/large.ods" 20000
 # The formats take turns, so that a busy moment of the machine does not favour one.
 for run in 1 2 3 4 5; do
     for format in jsonl csv tsv text; do

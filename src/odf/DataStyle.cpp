@@ -336,24 +336,26 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
 
 } // namespace
 
+namespace {
+// A style in place of one the office must show.
+DataStyles::Style refusal(const QString& why)
+{
+    DataStyles::Style style;
+    style.refuse(why);
+    return style;
+}
+} // namespace
+
 const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) const
 {
     if (name.isEmpty())
         return nullptr;
     const QHash<QString, Style>& content = styles_[int(Where::Content)];
     const QHash<QString, Style>& common = styles_[int(Where::Common)];
-    static const Style twice = [] {
-        Style style;
-        style.refuse(QStringLiteral("a data style named in both content.xml and styles.xml"));
-        return style;
-    }();
+    static const Style twice = refusal(QStringLiteral("a data style named in both content.xml and styles.xml"));
     // A volatile style of styles.xml is one the office keeps only for the common styles that
     // use it, and which it loads first of two of one name: left to it.
-    static const Style unseen = [] {
-        Style style;
-        style.refuse(QStringLiteral("content.xml naming a volatile data style of styles.xml"));
-        return style;
-    }();
+    static const Style unseen = refusal(QStringLiteral("content.xml naming a volatile data style of styles.xml"));
     if (from == Where::Content) {
         if (const auto it = content.constFind(name); it != content.constEnd())
             return common.contains(name) ? &twice : &*it;
@@ -362,18 +364,10 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
     }
     if (const auto it = common.constFind(name); it != common.constEnd())
         return &*it;
-    static const Style missing = [] {
-        Style style;
-        style.refuse(QStringLiteral("a cell style naming a data style that is not there"));
-        return style;
-    }();
+    static const Style missing = refusal(QStringLiteral("a cell style naming a data style that is not there"));
     // The office does not look into content.xml for a common style's data style; what it shows
     // then is left to it.
-    static const Style elsewhere = [] {
-        Style style;
-        style.refuse(QStringLiteral("a common cell style naming a data style of content.xml"));
-        return style;
-    }();
+    static const Style elsewhere = refusal(QStringLiteral("a common cell style naming a data style of content.xml"));
     return content.contains(name) ? &elsewhere : &missing;
 }
 
