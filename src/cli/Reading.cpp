@@ -239,11 +239,15 @@ Outcome ParallelReader::drain(qsizetype index, Printer& out)
     // Its turn came before any reading thread took it: read it here, unless it needs the office.
     if (handsOver_ && !taken_[size_t(index)] && !slot.needsOffice) {
         taken_[size_t(index)] = true;
+        printerReads_ = true; // the reading threads wait for it rather than end
         lock.unlock();
         Outcome outcome;
-        if (readHere(index, out, outcome))
-            return outcome;
+        const bool read = readHere(index, out, outcome);
         lock.lock();
+        printerReads_ = false;
+        changed_.notify_all();
+        if (read)
+            return outcome;
         taken_[size_t(index)] = false;
         slot.needsOffice = true;
         firstUntaken_ = std::min(firstUntaken_, index);
@@ -351,8 +355,13 @@ qsizetype ParallelReader::take()
     for (;;) {
         while (firstUntaken_ < files_.size() && taken_[size_t(firstUntaken_)])
             ++firstUntaken_;
-        if (firstUntaken_ == files_.size() || quit_)
+        if (quit_ || (firstUntaken_ == files_.size() && !printerReads_))
             return -1;
+        // The printing thread may yet hand back the file it reads.
+        if (firstUntaken_ == files_.size()) {
+            changed_.wait(lock);
+            continue;
+        }
         // Parsed documents wait in memory, as results do: past the bound, only the file whose
         // turn it is may be taken, once the printing thread found that it needs the office.
         if (heldDocumentBytes_ <= kReadAheadBytes ||

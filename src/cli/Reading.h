@@ -92,6 +92,7 @@ private:
     size_t heldBytes_ = 0;         // the results in memory, of all files
     size_t heldDocumentBytes_ = 0; // about, of the documents parsed ahead
     bool handedAny_ = false;       // files go in order from the first document handed over
+    bool printerReads_ = false;    // the printing thread reads a file it may hand back
     std::atomic<bool> quit_{false};
 };
 

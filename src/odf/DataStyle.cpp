@@ -492,6 +492,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     }
     if (std::fabs(value) >= 1e300)
         needOffice(QStringLiteral("a number too large to format"));
+    if (number->exponentDigits >= 0)
+        return scientific(style, *number, value, signShown);
     if (style.family == Style::Percentage)
         value *= 100;
     // A display factor shows thousands (or millions) as units: the office divides, then rounds.
@@ -503,6 +505,38 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
         out += QLatin1Char('-');
     for (const Part& part : style.parts)
         out += part.kind == Part::Number ? formatNumber(part, digits, style.locale) : part.text;
+    return out;
+}
+
+// Scientific notation: the digits rounded to the mantissa's places as the office rounds (both
+// ways of rounding must agree, as for fixed decimals), then the exponent with its sign.
+QString DataStyles::scientific(const Style& style, const Part& number, double value, bool signShown)
+{
+    if (style.locale)
+        needOffice(QStringLiteral("scientific notation in another language"));
+    const int significant = number.decimals + 1;
+    const Digits exact = Digits::exact(std::fabs(value));
+    Digits direct = exact;
+    direct.round(significant - exact.point);
+    Digits twice = exact;
+    if (int(twice.digits.size()) > 15)
+        twice.cutToFifteen();
+    twice.round(significant - twice.point);
+    if (direct.digits != twice.digits || direct.point != twice.point)
+        needOffice(QStringLiteral("a number on the edge of rounding"));
+    const int exponent = direct.zero() ? 0 : direct.point - 1;
+    std::string mantissa = direct.digits;
+    mantissa.resize(size_t(significant), '0');
+    QString digits = QString::fromLatin1(mantissa.substr(0, 1));
+    if (number.decimals > 0)
+        digits += QLatin1Char('.') + QString::fromLatin1(mantissa.substr(1));
+    digits += QLatin1String(exponent < 0 ? "E-" : "E+") +
+              QStringLiteral("%1").arg(std::abs(exponent), number.exponentDigits, 10, QLatin1Char('0'));
+    QString out;
+    if (signShown && value < 0 && !direct.zero())
+        out += QLatin1Char('-');
+    for (const Part& part : style.parts)
+        out += part.kind == Part::Number ? digits : part.text;
     return out;
 }
 

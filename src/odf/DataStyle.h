@@ -39,6 +39,7 @@ public:
         int minInteger = 1;     // integer digits shown at least
         bool grouping = false;  // thousands separated by the locale's separator
         double displayFactor = 1; // the number shown is the value divided by it
+        int exponentDigits = -1;  // scientific notation's exponent digits at least; -1: none
     };
     struct Map {
         QString condition; // ">=0", ">0" or "<0"
@@ -86,6 +87,7 @@ private:
     const Style& find(const QString& name, Where from) const;
     static const Style& checked(const Style* style);
     QString section(const Style& style, double value, bool signShown) const;
+    static QString scientific(const Style& style, const Part& number, double value, bool signShown);
     QHash<QString, Style> styles_[2]; // by Where
     int generalDecimals_ = -1;
 };

@@ -131,6 +131,29 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         }
         return part;
     }
+    // Scientific notation as "0.00E+00": one integer digit, the given decimals and exponent
+    // digits; the rest of its vocabulary (engineering intervals, forced signs) is the office's.
+    if (name == QLatin1String("scientific-number")) {
+        part.kind = Part::Number;
+        int exponent = 0;
+        bool usual = readInt(in.attribute(Ns::Number, "decimal-places"), part.decimals) && part.decimals <= 15 &&
+                     readInt(in.attribute(Ns::Number, "min-exponent-digits"), exponent) && exponent >= 1 && exponent <= 5 &&
+                     in.attribute(Ns::Number, "min-integer-digits") == "1" && style.family == DataStyles::Style::Number;
+        // What the office writes itself, with the values that change nothing.
+        for (const XmlStream::Attribute& a : in.attributes()) {
+            const std::string_view value = a.value;
+            usual = usual && (a.name == "decimal-places" || a.name == "min-exponent-digits" ||
+                              (a.name == "min-integer-digits" && value == "1") || (a.name == "exponent-interval" && value == "1") ||
+                              (a.name == "forced-exponent-sign" && value == "true") ||
+                              (a.name == "min-decimal-places" && value == std::to_string(part.decimals)));
+        }
+        if (!usual)
+            style.refuse(QStringLiteral("scientific notation of an unusual form"));
+        part.minInteger = 1;
+        part.exponentDigits = exponent;
+        in.skip();
+        return part;
+    }
     static const QHash<QString, Part::Kind> kinds = {
         {QStringLiteral("text-content"), Part::TextContent}, {QStringLiteral("boolean"), Part::Boolean},
         {QStringLiteral("day"), Part::Day},                  {QStringLiteral("month"), Part::Month},

@@ -73,6 +73,11 @@ public:
         QString digits = numberElement();
         if (family != QLatin1String("percentage") && chance(0.15)) // thousands or millions as units
             digits.replace(QLatin1String("/>"), QStringLiteral(" number:display-factor=\"%1\"/>").arg(chance(0.5) ? "1000" : "1000000"));
+        if (family == QLatin1String("number") && chance(0.15)) // scientific notation instead
+            digits = QStringLiteral("<number:scientific-number number:decimal-places=\"%1\" number:min-integer-digits=\"1\" "
+                                    "number:min-exponent-digits=\"%2\"/>")
+                         .arg(pick(6))
+                         .arg(1 + pick(3));
         body += digits;
         if (family == QLatin1String("percentage"))
             body += QStringLiteral("<number:text>%</number:text>");
