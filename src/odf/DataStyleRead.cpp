@@ -88,10 +88,10 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         const XmlValue decimals = in.attribute(Ns::Number, "decimal-places");
         if (decimals.isNull() && !in.attribute(Ns::Loext, "decimal-places").isNull())
             style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
-        if (decimals.isNull())
-            part.decimals = -1;
         if (decimals.isNull() && style.locale)
             style.refuse(QStringLiteral("the general format of another language"));
+        if (decimals.isNull())
+            part.decimals = -1;
         else if (!readInt(decimals, part.decimals) || part.decimals > 15)
             style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
         const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
