@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     office::LibreOfficeSuite suite;
     // The built-in reader where it is exact, the office for the rest (or for all, as chosen).
     odf::EngineSuite engines(suite, odf::Engine::Auto);
-    engines.setBounds(office::Bounds{}); // the office's own
+    const office::Bounds bounds; // the office's own
+    engines.setBounds(bounds.time, bounds.memoryBytes);
     base::QtToolkit toolkit;
     base::SettingsStore settings;
     app::Form1 form(toolkit, settings, engines);

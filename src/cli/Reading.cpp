@@ -214,7 +214,7 @@ bool ParallelReader::readHere(qsizetype index, Printer& out, Outcome& outcome)
 {
     Seat none(nullptr);
     odf::EngineSuite suite(none, engine_);
-    suite.setBounds(bounds_);
+    suite.setBounds(bounds_.time, bounds_.memoryBytes);
     bool wantsOffice = false;
     outcome = outcomeOf(out, [&] {
         std::unique_ptr<office::Document> document;
@@ -395,7 +395,7 @@ void ParallelReader::work()
         } else {
             auto seat = std::make_unique<Seat>(&office);
             odf::EngineSuite suite(*seat, engine_);
-            suite.setBounds(bounds_);
+            suite.setBounds(bounds_.time, bounds_.memoryBytes);
             std::unique_ptr<office::Document> parsed;
             Printer out(false, [this, i](Entry entry) { keep(i, std::move(entry)); });
             out.setFormat(format_, call_.columns);

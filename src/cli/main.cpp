@@ -280,7 +280,7 @@ int main(int argc, char** argv)
     office::LibreOfficeSuite office;
     office.setBounds(bounds);
     odf::EngineSuite suite(office, engine);
-    suite.setBounds(bounds);
+    suite.setBounds(bounds.time, bounds.memoryBytes);
     std::unique_ptr<cli::ParallelReader> parallel;
     if (jobs > 1)
         parallel = std::make_unique<cli::ParallelReader>(positional, call, bounds, jobs, format,

@@ -1,6 +1,7 @@
 #include "EngineSuite.h"
 
 #include "Zip.h"
+#include "office/OfficeProcess.h"
 #include "office/PackageCheck.h"
 #include "base/Paths.h"
 
@@ -70,6 +71,21 @@ office::OfficeError readFailure(const QString& path, const ReadError& e, const L
     return office::OfficeError(base::messageBytes(path) + " " + why + ".");
 }
 
+// Adds the time from its making to its end to a total, however the scope is left.
+class Stopwatch {
+public:
+    explicit Stopwatch(std::chrono::milliseconds& total) : total_(total) {}
+    ~Stopwatch() { total_ += elapsed(); }
+    std::chrono::milliseconds elapsed() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    }
+
+private:
+    std::chrono::milliseconds& total_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // What a built-in document's sheets share: the file, and the time its reading has taken so far,
 // which counts against its bound however often its sheets are read again.
 struct Source {
@@ -83,16 +99,14 @@ struct Source {
     {
         Limits left = limits;
         left.time = limits.time - used;
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch(used);
         try {
             if (left.time.count() <= 0)
                 throw ReadError("took too long", ReadError::Kind::Time);
             visitSheet(path, sheet, visitor, left);
         } catch (const ReadError& e) {
-            used += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             throw readFailure(path, e, limits);
         }
-        used += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "Book.h"
 #include "office/Office.h"
-#include "office/OfficeProcess.h"
 
 namespace odf {
 
@@ -21,10 +20,10 @@ public:
     EngineSuite(office::Suite& office, Engine engine, Limits limits = {});
     void setEngine(Engine engine) { engine_ = engine; }
     // The bounds of one file hold for the built-in reader as they do for the office.
-    void setBounds(const office::Bounds& bounds)
+    void setBounds(std::chrono::milliseconds time, qint64 memoryBytes)
     {
-        limits_.time = bounds.time;
-        limits_.memoryBytes = bounds.memoryBytes;
+        limits_.time = time;
+        limits_.memoryBytes = memoryBytes;
     }
     Engine engine() const { return engine_; }
 

@@ -108,9 +108,9 @@ ZipArchive::ZipArchive(const QString& path)
 // each other or reach past the directory are how zip bombs multiply their content: all refused.
 void ZipArchive::checkLayout(quint64 directoryAt)
 {
-    std::vector<const Entry*> order;
+    std::vector<Entry*> order;
     order.reserve(entries_.size());
-    for (const Entry& entry : entries_)
+    for (Entry& entry : entries_)
         order.push_back(&entry);
     std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->name < b->name; });
     for (size_t i = 1; i < order.size(); ++i)
@@ -119,7 +119,7 @@ void ZipArchive::checkLayout(quint64 directoryAt)
     std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->localHeader < b->localHeader; });
     for (size_t i = 0; i < order.size(); ++i) {
         const quint64 end = i + 1 < order.size() ? order[i + 1]->localHeader : directoryAt;
-        Entry& entry = const_cast<Entry&>(*order[i]);
+        Entry& entry = *order[i];
         entry.end = end;
         if (entry.localHeader + 30 + quint64(entry.name.size()) + entry.compressedSize > end)
             throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
