@@ -1,7 +1,7 @@
 #include "app/Form1.h"
 #include "base/QtToolkit.h"
 #include "base/SettingsStore.h"
-#include "odf/EngineSuite.h"
+#include "office/EngineSuite.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QApplication>
@@ -16,14 +16,14 @@ int main(int argc, char** argv)
     // Declared first so that it outlives the window and ends the office last.
     office::LibreOfficeSuite suite;
     // The built-in reader where it is exact, the office for the rest (or for all, as chosen).
-    odf::EngineSuite engines(suite, odf::Engine::Auto);
+    office::EngineSuite engines(suite, office::Engine::Auto);
     const office::Bounds bounds; // the office's own
     engines.setBounds(bounds.time, bounds.memoryBytes);
     base::QtToolkit toolkit;
     base::SettingsStore settings;
     app::Form1 form(toolkit, settings, engines);
     form.offerDirectReading(
-        [&engines](bool direct) { engines.setEngine(direct ? odf::Engine::Auto : odf::Engine::Office); });
+        [&engines](bool direct) { engines.setEngine(direct ? office::Engine::Auto : office::Engine::Office); });
     toolkit.setOwner(&form);
     toolkit.setOnEnd([&suite] { suite.shutdown(); });
     if (!form.Form_Load())

@@ -189,9 +189,9 @@ private:
 };
 
 ParallelReader::ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                               Format format, bool keepTexts, odf::Engine engine, office::Suite& printerOffice)
+                               Format format, bool keepTexts, office::Engine engine, office::Suite& printerOffice)
     : files_(files), call_(call), bounds_(bounds), format_(format), keepTexts_(keepTexts), engine_(engine),
-      printerOffice_(printerOffice), handsOver_(call.visitsOnly && engine != odf::Engine::Office),
+      printerOffice_(printerOffice), handsOver_(call.visitsOnly && engine != office::Engine::Office),
       slots_(size_t(files.size())), taken_(size_t(files.size()))
 {
     sizes_.reserve(size_t(files.size()));
@@ -213,7 +213,7 @@ ParallelReader::~ParallelReader()
 bool ParallelReader::readHere(qsizetype index, Printer& out, Outcome& outcome)
 {
     Seat none(nullptr);
-    odf::EngineSuite suite(none, engine_);
+    office::EngineSuite suite(none, engine_);
     suite.setBounds(bounds_.time, bounds_.memoryBytes);
     bool wantsOffice = false;
     outcome = outcomeOf(out, [&] {
@@ -394,7 +394,7 @@ void ParallelReader::work()
             outcome.interrupted = true;
         } else {
             auto seat = std::make_unique<Seat>(&office);
-            odf::EngineSuite suite(*seat, engine_);
+            office::EngineSuite suite(*seat, engine_);
             suite.setBounds(bounds_.time, bounds_.memoryBytes);
             std::unique_ptr<office::Document> parsed;
             Printer out(false, [this, i](Entry entry) { keep(i, std::move(entry)); });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Modes.h"
-#include "odf/EngineSuite.h"
+#include "office/EngineSuite.h"
 #include "office/LibreOfficeSuite.h"
 
 #include <QStringList>
@@ -43,7 +43,7 @@ public:
     // aligned text, which prints them apart). A document handed to the printing thread asks
     // printerOffice, should it ask an office at all.
     ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                   Format format, bool keepTexts, odf::Engine engine, office::Suite& printerOffice);
+                   Format format, bool keepTexts, office::Engine engine, office::Suite& printerOffice);
     ~ParallelReader();
     // Writes the file's results as they come, then returns how it ended.
     Outcome drain(qsizetype index, Printer& out);
@@ -78,7 +78,7 @@ private:
     office::Bounds bounds_;
     Format format_;
     bool keepTexts_;
-    odf::Engine engine_;
+    office::Engine engine_;
     office::Suite& printerOffice_;
     bool handsOver_; // whether documents go to the printing thread
     std::vector<Slot> slots_;

@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     office::Bounds bounds;
     int jobs = 0; // as many as the machine has cores
     cli::Format format = cli::Format::Jsonl;
-    odf::Engine engine = odf::Engine::Auto;
+    office::Engine engine = office::Engine::Auto;
     QStringList setTexts;
     QStringList listSources;
     QStringList positional;
@@ -239,7 +239,7 @@ int main(int argc, char** argv)
             else
                 return usageError(QStringLiteral("--format is jsonl, csv, tsv or text"));
         } else if (arg == QStringLiteral("--engine")) {
-            if (!value(given) || !odf::parseEngine(given, engine))
+            if (!value(given) || !office::parseEngine(given, engine))
                 return usageError(QStringLiteral("--engine is auto, builtin or office"));
         } else if (arg == QStringLiteral("--jobs")) {
             bool ok = false;
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     // reader took, should one ask an office.
     office::LibreOfficeSuite office;
     office.setBounds(bounds);
-    odf::EngineSuite suite(office, engine);
+    office::EngineSuite suite(office, engine);
     suite.setBounds(bounds.time, bounds.memoryBytes);
     std::unique_ptr<cli::ParallelReader> parallel;
     if (jobs > 1)

@@ -1,5 +1,7 @@
 #include "Book.h"
 
+#include "CellStyles.h"
+#include "CellValue.h"
 #include "DataStyle.h"
 #include "Package.h"
 #include "Paragraphs.h"
@@ -20,127 +22,6 @@ namespace odf {
 
 namespace {
 
-// Cell styles and the data styles they name, found where the office finds them.
-class Styles {
-public:
-    using Where = DataStyles::Where;
-
-    void readStyles(XmlStream& in, Where where)
-    {
-        while (in.nextChild()) {
-            if (in.is(Ns::Style, "style")) {
-                if (in.attribute(Ns::Style, "family") == "table-cell") {
-                    // An empty data style name names none: the parent's holds.
-                    const XmlValue data = in.attribute(Ns::Style, "data-style-name");
-                    Cell cell{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(),
-                              where == Where::Common && !data.isNull() && data.isEmpty(), where};
-                    auto& cells = where == Where::Content ? automatic_ : common_;
-                    const QString name = in.attribute(Ns::Style, "name").toString();
-                    // Measured: a nameless style, and an automatic one named as the document's
-                    // default, change what the office shows of other cells.
-                    if (name.isEmpty())
-                        needOffice(QStringLiteral("a cell style without a name"));
-                    if (where == Where::Content && name == QLatin1String("Default"))
-                        needOffice(QStringLiteral("an automatic cell style named Default"));
-                    // Of two automatic styles of one name the office keeps the first; of two
-                    // common ones the last, which only it knows for certain.
-                    if (!cells.contains(name))
-                        cells.insert(name, cell);
-                    else if (where == Where::Common)
-                        twiceCommon_.insert(name);
-                }
-                in.skip();
-            } else if (in.is(Ns::Style, "default-style")) {
-                // The office takes the default style from the common styles only.
-                if (where == Where::Common && in.attribute(Ns::Style, "family") == "table-cell") {
-                    defaultData_ = in.attribute(Ns::Style, "data-style-name").toString();
-                    readDefaultCellProperties(in);
-                } else {
-                    in.skip();
-                }
-            } else if (in.ns() == Ns::Number && in.name().ends_with("-style")) {
-                data_.read(in, where);
-            } else {
-                in.skip();
-            }
-        }
-    }
-
-    // The document's decimal places for the general format, which it keeps in its default cell style.
-    void readDefaultCellProperties(XmlStream& in)
-    {
-        while (in.nextChild()) {
-            if (in.is(Ns::Style, "table-cell-properties")) {
-                const XmlValue decimals = in.attribute(Ns::Style, "decimal-places");
-                int n = -1;
-                if (!decimals.isNull() && (!decimals.toInteger(n) || n < -1 || n > 20)) // -1: no limit
-                    needOffice(QStringLiteral("an unusual count of decimal places for the general format"));
-                data_.setGeneralDecimals(n);
-            }
-            in.skip();
-        }
-    }
-
-    // The data style that a cell of this style (or of none) is shown with; null for the office's
-    // general format.
-    const DataStyles::Style* dataStyle(const QString& cellStyle) const
-    {
-        auto find = [](const QHash<QString, Cell>& styles, const QString& name) -> const Cell* {
-            const auto it = styles.constFind(name);
-            return it == styles.constEnd() ? nullptr : &*it;
-        };
-        const Cell* cell = find(automatic_, cellStyle);
-        if (!cell)
-            cell = common(cellStyle);
-        // Parents are common styles; a chain longer than there are of them goes round.
-        for (qsizetype depth = 0; cell; ++depth) {
-            if (depth > common_.size())
-                needOffice(QStringLiteral("cell styles that are their own parents"));
-            if (cell->hasData)
-                return data_.lookup(cell->data, cell->where);
-            // Measured both ways: an automatic style inherits its parent's, a common one may not.
-            if (cell->emptyCommonData)
-                needOffice(QStringLiteral("a common cell style with an empty data style name"));
-            if (cell->parent.isEmpty())
-                break;
-            cell = common(cell->parent);
-            if (!cell)
-                needOffice(QStringLiteral("a cell style whose parent is not there"));
-        }
-        if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)
-            return data_.lookup(it->data, Where::Common);
-        // The default style's data style is not the office's default format.
-        if (!defaultData_.isEmpty())
-            needOffice(QStringLiteral("a data style in the default style"));
-        return nullptr;
-    }
-    const DataStyles& data() const { return data_; }
-    bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
-
-private:
-    struct Cell {
-        QString parent;
-        QString data;
-        bool hasData = false;
-        bool emptyCommonData = false;
-        Where where = Where::Content;
-    };
-
-    const Cell* common(const QString& name) const
-    {
-        if (twiceCommon_.contains(name))
-            needOffice(QStringLiteral("two common cell styles of one name"));
-        const auto it = common_.constFind(name);
-        return it == common_.constEnd() ? nullptr : &*it;
-    }
-
-    QHash<QString, Cell> automatic_;
-    QHash<QString, Cell> common_;
-    QSet<QString> twiceCommon_;
-    DataStyles data_;
-    QString defaultData_;
-};
-
 // A visit ended early by its visitor.
 struct StopVisit {};
 
@@ -149,7 +30,7 @@ public:
     explicit BookReader(const Limits& limits) : limits_(limits) {}
     std::chrono::steady_clock::time_point deadline() const { return start_ + limits_.time; }
     // Instead of keeping texts, gives those of one sheet to the visitor, which may stop the reading.
-    void visitOnly(int sheet, std::function<bool(const office::CellText&)> visit)
+    void visitOnly(int sheet, std::function<bool(const Cell&)> visit)
     {
         visitSheet_ = sheet;
         visit_ = std::move(visit);
@@ -288,7 +169,7 @@ private:
         // Measured: a row's default style also changes cells of the rows before it.
         if (!rowStyle.isEmpty())
             needOffice(QStringLiteral("a row's default cell style"));
-        std::vector<office::CellText>& cells = rowCells_; // this row's texts
+        std::vector<Cell>& cells = rowCells_; // this row's texts
         cells.clear();
         rowBytes_ = 0;
         qint64 column = 0;
@@ -311,195 +192,18 @@ private:
             column += repeat;
         }
         if (rows == 1) {
-            for (office::CellText& cell : cells) {
+            for (Cell& cell : cells) {
                 cell.row = int(row_);
                 keep(std::move(cell));
             }
         } else {
             for (qint64 r = row_; r < row_ + rows && !cells.empty(); ++r)
-                for (office::CellText cell : cells) {
+                for (Cell cell : cells) {
                     cell.row = int(r);
                     keep(std::move(cell));
                 }
         }
         row_ += rows;
-    }
-
-    // The cell's shown text, read to its end; nothing for a cell without content.
-    std::optional<QString> readCell(XmlStream& in, qint64 column, bool repeated)
-    {
-        // What the cell's attributes say, taken before its children are read.
-        const XmlValue typeName = in.attribute(Ns::Office, "value-type");
-        const ValueType type = valueType(typeName);
-        const XmlValue formula = in.attribute(Ns::Table, "formula");
-        if (!formula.isNull())
-            checkFormula(formula.bytes(), repeated);
-        // The office computes an array formula again as it loads it, whatever its stored results.
-        if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
-            !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())
-            needOffice(QStringLiteral("an array formula"));
-        const XmlValue stringValue = in.attribute(Ns::Office, "string-value");
-        // An empty separate value is no value: the office shows the paragraphs.
-        const bool hasStringValue = !stringValue.isEmpty();
-        const bool textual = type == ValueType::None || type == ValueType::String;
-        QString separate;
-        if (hasStringValue)
-            separate = stringValue.toString();
-        double number = 0;
-        if (!textual)
-            number = cellValue(in, type, typeName);
-        const QString currency = type == ValueType::Currency ? in.attribute(Ns::Office, "currency").toString() : QString();
-        const XmlValue styleName = in.attribute(Ns::Table, "style-name");
-        const bool ownStyle = !styleName.isEmpty();
-        const bool hasFormula = !formula.isNull();
-        const DataStyle* dataStyle = nullptr;
-        if (ownStyle)
-            dataStyle = &dataStyleOf(styleName.bytes(), {});
-        // The attributes' bytes go as the children are read: only what was taken from them stays.
-        ParagraphText text(limits_.memoryBytes / 16);
-        while (in.nextChild()) {
-            if (in.is(Ns::Text, "p") && (hasStringValue || !textual))
-                in.skip(); // the value is shown, not these paragraphs
-            else if (in.is(Ns::Text, "p"))
-                text.paragraph(in);
-            else if (in.is(Ns::Office, "annotation") || in.ns() == Ns::Draw)
-                in.skip(); // comments and shapes are no part of the cell's text
-            else
-                needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
-        }
-        if (type == ValueType::None && text.empty() && !hasStringValue)
-            return std::nullopt;
-        if (!dataStyle)
-            dataStyle = &dataStyleOf({}, columnStyle(column));
-        // A separate value is the cell's text; its paragraphs show it formatted.
-        if (textual)
-        {
-            // An empty text cell shows nothing, whatever its text style says; an empty paragraph
-            // under a text style with words of its own is left to the office.
-            if (!hasStringValue && text.text().isEmpty()) {
-                if (text.empty())
-                    return std::nullopt;
-                if (DataStyles::family(dataStyle->style) == DataStyles::Style::Text)
-                    needOffice(QStringLiteral("an empty paragraph under a text style"));
-            }
-            // The office leaves text of several paragraphs or with links out of a text style.
-            if (!hasStringValue && text.rich() && DataStyles::family(dataStyle->style) == DataStyles::Style::Text)
-                needOffice(QStringLiteral("a text style on text of several paragraphs or links"));
-            return DataStyles::text(dataStyle->style, hasStringValue ? separate : text.text());
-        }
-        // A formula's result in the general format takes a format the office infers from the
-        // formula (a comparison shows TRUE, a sum of prices a price).
-        const bool general = dataStyle->general;
-        if (hasFormula && general)
-            needOffice(QStringLiteral("a formula's number in the general format"));
-        if (!limits_.enUsNumbers)
-            needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
-        // Likewise a boolean, date, time or percentage value in a style without a data style takes
-        // the default format of its type; without any style at all it is a plain number.
-        if (type != ValueType::Float && general) {
-            // The office gives such a value its type's format when the cell has a style of its
-            // own or its column's; in a table without columns described it is a plain number.
-            // Between or past described columns it may be either, which only the office knows.
-            const bool styled = ownStyle || !columnStyle(column).isEmpty();
-            if (!styled && !columns_.empty())
-                needOffice(QStringLiteral("a %1 value without a style among described columns").arg(typeText(type)));
-            // The last digit of a date's or time's fraction of a day comes of the office's own
-            // arithmetic.
-            if (!styled && (type == ValueType::Date || type == ValueType::Time) && number != std::floor(number))
-                needOffice(QStringLiteral("a date's or time's serial number with a fraction"));
-            if (!styled)
-                return styles_.data().number(nullptr, number);
-            if (type == ValueType::Boolean)
-                return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            switch (type) {
-            case ValueType::Percentage:
-                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Percentage), number);
-            case ValueType::Date:
-                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Date), number);
-            case ValueType::Time:
-                return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Time), number);
-            default:
-                needOffice(QStringLiteral("a %1 value in the general format").arg(typeText(type)));
-            }
-        }
-        // A value of another type than its data style's is shown in a format the office chooses
-        // for it.
-        const DataStyles::Style::Family family = dataStyle->family;
-        if (!fitsFamily(type, family))
-            needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(type)));
-        // A currency cell names its currency; the office shows one other than its style's in
-        // that currency's own format.
-        if (type == ValueType::Currency && !currency.isEmpty() && !showsCurrency(*dataStyle->style, currency.trimmed()))
-            needOffice(QStringLiteral("a currency other than its style's"));
-        return styles_.data().number(dataStyle->style, number);
-    }
-
-    enum class ValueType { None, String, Float, Percentage, Currency, Date, Time, Boolean, Other };
-    static constexpr std::pair<std::string_view, ValueType> kValueTypes[] = {
-        {"string", ValueType::String},     {"float", ValueType::Float}, {"percentage", ValueType::Percentage},
-        {"currency", ValueType::Currency}, {"date", ValueType::Date},   {"time", ValueType::Time},
-        {"boolean", ValueType::Boolean},
-    };
-    static ValueType valueType(const XmlValue& name)
-    {
-        if (name.isEmpty())
-            return ValueType::None;
-        for (const auto& [text, type] : kValueTypes)
-            if (name == text)
-                return type;
-        return ValueType::Other;
-    }
-    static QLatin1String typeText(ValueType type)
-    {
-        for (const auto& [text, known] : kValueTypes)
-            if (known == type)
-                return QLatin1String(text.data(), qsizetype(text.size()));
-        return QLatin1String("unknown");
-    }
-
-    static bool fitsFamily(ValueType type, DataStyles::Style::Family family)
-    {
-        using Family = DataStyles::Style::Family;
-        switch (type) {
-        case ValueType::Float:
-            return true;
-        case ValueType::Percentage:
-            return family == Family::Percentage;
-        case ValueType::Currency:
-            return family == Family::Currency;
-        case ValueType::Date:
-        case ValueType::Time:
-            return family == Family::Date || family == Family::Time;
-        case ValueType::Boolean:
-            return family == Family::Boolean;
-        default:
-            return false;
-        }
-    }
-
-    // Whether every section of a currency style shows the symbol of the currency code: the code
-    // itself, or the one sign that stands for it alone.
-    bool showsCurrency(const DataStyles::Style& style, const QString& code) const
-    {
-        static const QHash<QString, QString> signs = {
-            {QStringLiteral("USD"), QStringLiteral("$")}, {QStringLiteral("EUR"), QStringLiteral("\u20AC")},
-            {QStringLiteral("GBP"), QStringLiteral("\u00A3")}, {QStringLiteral("JPY"), QStringLiteral("\u00A5")}};
-        auto shows = [&](const DataStyles::Style* section) {
-            if (!section)
-                return false;
-            for (const DataStyles::Part& part : section->parts)
-                if (part.kind == DataStyles::Part::Currency) { // "$" of Canada is no dollar of the US
-                    const QString symbol = part.text.trimmed();
-                    return symbol == code || (signs.value(code) == symbol && !(part.foreignSymbol && symbol == QLatin1String("$")));
-                }
-            return false;
-        };
-        if (!shows(&style))
-            return false;
-        for (const DataStyles::Map& map : style.maps)
-            if (!shows(styles_.data().lookup(map.style, style.where)))
-                return false;
-        return true;
     }
 
     // The data style of a cell's own style or, when it names none, of its row's or column's.
@@ -535,55 +239,142 @@ private:
         return lastInheritedData_;
     }
 
-    // The number a cell holds, whatever its type: the office shows each through its data style.
-    static double cellValue(const XmlStream& in, ValueType type, const XmlValue& typeName)
+    // What a cell's attributes say, taken before its children are read: their bytes go as the
+    // children are read.
+    struct CellFacts {
+        ValueType type = ValueType::None;
+        bool hasFormula = false;
+        bool hasStringValue = false; // an empty separate value is no value: the paragraphs show
+        QString separate;
+        double number = 0;
+        QString currency;
+        bool ownStyle = false;
+        const DataStyle* dataStyle = nullptr; // of the cell's own style
+
+        bool textual() const { return type == ValueType::None || type == ValueType::String; }
+    };
+
+    CellFacts readCellFacts(XmlStream& in, bool repeated)
     {
-        switch (type) {
-        case ValueType::Float:
-        case ValueType::Percentage:
-        case ValueType::Currency: {
-            double number = 0;
-            if (!in.attribute(Ns::Office, "value").toFiniteDouble(number))
-                needOffice(QStringLiteral("a number the built-in reader cannot read"));
-            return number;
-        }
-        case ValueType::Date:
-            return dateSerial(in.attribute(Ns::Office, "date-value").toString());
-        case ValueType::Time:
-            return durationDays(in.attribute(Ns::Office, "time-value").toString());
-        case ValueType::Boolean: {
-            const XmlValue flag = in.attribute(Ns::Office, "boolean-value");
-            if (flag == "true")
-                return 1;
-            if (flag == "false")
-                return 0;
-            double number = 0; // the office writes numbers shown as booleans so
-            if (flag.toFiniteDouble(number))
-                return number;
-            break;
-        }
-        default:
-            break;
-        }
-        needOffice(QStringLiteral("a cell of type \"%1\"").arg(typeName.toString()));
+        CellFacts cell;
+        const XmlValue typeName = in.attribute(Ns::Office, "value-type");
+        cell.type = valueType(typeName);
+        const XmlValue formula = in.attribute(Ns::Table, "formula");
+        cell.hasFormula = !formula.isNull();
+        if (cell.hasFormula)
+            checkFormula(formula.bytes(), repeated);
+        // The office computes an array formula again as it loads it, whatever its stored results.
+        if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
+            !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())
+            needOffice(QStringLiteral("an array formula"));
+        const XmlValue stringValue = in.attribute(Ns::Office, "string-value");
+        cell.hasStringValue = !stringValue.isEmpty();
+        if (cell.hasStringValue)
+            cell.separate = stringValue.toString();
+        if (!cell.textual())
+            cell.number = cellValue(in, cell.type, typeName);
+        if (cell.type == ValueType::Currency)
+            cell.currency = in.attribute(Ns::Office, "currency").toString();
+        const XmlValue styleName = in.attribute(Ns::Table, "style-name");
+        cell.ownStyle = !styleName.isEmpty();
+        if (cell.ownStyle)
+            cell.dataStyle = &dataStyleOf(styleName.bytes(), {});
+        return cell;
     }
 
-    // A formula whose stored result the office shows as it is: the office recalculates functions
-    // such as RAND or NOW at every load, shows an error for a reference it cannot resolve
-    // (#REF!), and references to other files are left to it.
-    static void checkFormula(std::string_view formula, bool repeated)
+    // The cell's shown text, read to its end; nothing for a cell without content.
+    std::optional<QString> readCell(XmlStream& in, qint64 column, bool repeated)
     {
-        // Formulas of other syntaxes are computed again; repeated ones show once (measured).
-        if (!formula.starts_with("of:"))
-            needOffice(QStringLiteral("a formula in a syntax other than OpenFormula"));
-        if (repeated)
-            needOffice(QStringLiteral("a repeated formula"));
-        static const QRegularExpression volatileOrLinked(
-            QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
-                           "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|#"),
-            QRegularExpression::CaseInsensitiveOption);
-        if (volatileOrLinked.match(QString::fromUtf8(formula.data(), qsizetype(formula.size()))).hasMatch())
-            needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
+        const CellFacts cell = readCellFacts(in, repeated);
+        ParagraphText text(limits_.memoryBytes / 16);
+        while (in.nextChild()) {
+            if (in.is(Ns::Text, "p") && (cell.hasStringValue || !cell.textual()))
+                in.skip(); // the value is shown, not these paragraphs
+            else if (in.is(Ns::Text, "p"))
+                text.paragraph(in);
+            else if (in.is(Ns::Office, "annotation") || in.ns() == Ns::Draw)
+                in.skip(); // comments and shapes are no part of the cell's text
+            else
+                needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
+        }
+        if (cell.type == ValueType::None && text.empty() && !cell.hasStringValue)
+            return std::nullopt;
+        const DataStyle& style = cell.dataStyle ? *cell.dataStyle : dataStyleOf({}, columnStyle(column));
+        if (cell.textual())
+            return shownText(cell, text, style);
+        return shownValue(cell, column, style);
+    }
+
+    // A text cell: a separate value is its text; its paragraphs show it formatted.
+    static std::optional<QString> shownText(const CellFacts& cell, const ParagraphText& text, const DataStyle& style)
+    {
+        const bool textStyle = DataStyles::family(style.style) == DataStyles::Style::Text;
+        // An empty text cell shows nothing, whatever its text style says; an empty paragraph
+        // under a text style with words of its own is left to the office.
+        if (!cell.hasStringValue && text.text().isEmpty()) {
+            if (text.empty())
+                return std::nullopt;
+            if (textStyle)
+                needOffice(QStringLiteral("an empty paragraph under a text style"));
+        }
+        // The office leaves text of several paragraphs or with links out of a text style.
+        if (!cell.hasStringValue && text.rich() && textStyle)
+            needOffice(QStringLiteral("a text style on text of several paragraphs or links"));
+        return DataStyles::text(style.style, cell.hasStringValue ? cell.separate : text.text());
+    }
+
+    // A typed value through its data style.
+    QString shownValue(const CellFacts& cell, qint64 column, const DataStyle& style) const
+    {
+        // A formula's result in the general format takes a format the office infers from the
+        // formula (a comparison shows TRUE, a sum of prices a price).
+        if (cell.hasFormula && style.general)
+            needOffice(QStringLiteral("a formula's number in the general format"));
+        if (!limits_.enUsNumbers)
+            needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
+        if (cell.type != ValueType::Float && style.general)
+            return shownInGeneral(cell, column);
+        // A value of another type than its data style's is shown in a format the office chooses
+        // for it.
+        if (!fitsFamily(cell.type, style.family))
+            needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(cell.type)));
+        // A currency cell names its currency; the office shows one other than its style's in
+        // that currency's own format.
+        if (cell.type == ValueType::Currency && !cell.currency.isEmpty() &&
+            !showsCurrency(styles_.data(), *style.style, cell.currency.trimmed()))
+            needOffice(QStringLiteral("a currency other than its style's"));
+        return styles_.data().number(style.style, cell.number);
+    }
+
+    // A boolean, date, time or percentage value in a style without a data style takes the
+    // default format of its type; without any style at all it is a plain number.
+    QString shownInGeneral(const CellFacts& cell, qint64 column) const
+    {
+        // The office gives such a value its type's format when the cell has a style of its own
+        // or its column's; in a table without columns described it is a plain number. Between
+        // or past described columns it may be either, which only the office knows.
+        const bool styled = cell.ownStyle || !columnStyle(column).isEmpty();
+        if (!styled && !columns_.empty())
+            needOffice(QStringLiteral("a %1 value without a style among described columns").arg(typeText(cell.type)));
+        // The last digit of a date's or time's fraction of a day comes of the office's own
+        // arithmetic.
+        if (!styled && (cell.type == ValueType::Date || cell.type == ValueType::Time) &&
+            cell.number != std::floor(cell.number))
+            needOffice(QStringLiteral("a date's or time's serial number with a fraction"));
+        if (!styled)
+            return styles_.data().number(nullptr, cell.number);
+        switch (cell.type) {
+        case ValueType::Boolean:
+            return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ValueType::Percentage:
+            return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Percentage), cell.number);
+        case ValueType::Date:
+            return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Date), cell.number);
+        case ValueType::Time:
+            return styles_.data().number(&DataStyles::typeDefault(DataStyles::Style::Time), cell.number);
+        default:
+            needOffice(QStringLiteral("a %1 value in the general format").arg(typeText(cell.type)));
+        }
     }
 
     void claim(qint64 texts)
@@ -597,7 +388,7 @@ private:
                             ReadError::Kind::Refused);
     }
 
-    void keep(office::CellText cell)
+    void keep(Cell cell)
     {
         if (visit_) {
             if (int(book_.sheets.size()) - 1 == visitSheet_ && !visit_(cell))
@@ -619,7 +410,7 @@ private:
         // sheets after it are kept while they fit.
         bytes_ -= sheetBytes_;
         sheet.streamed = book_.streamed = true;
-        std::vector<office::CellText>().swap(sheet.cells);
+        std::vector<Cell>().swap(sheet.cells);
     }
 
     // A row holds its texts until it is known how often it repeats.
@@ -633,9 +424,9 @@ private:
     Limits limits_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     Book book_;
-    Styles styles_;
+    CellStyles styles_;
     std::vector<ColumnStyles> columns_;
-    std::vector<office::CellText> rowCells_;
+    std::vector<Cell> rowCells_;
     qint64 row_ = 0;
     std::string lastCellStyle_;
     DataStyle lastData_;
@@ -649,7 +440,7 @@ private:
     qint64 rowBytes_ = 0;   // of the current row's texts
     std::set<QString> sheetNames_;
     int visitSheet_ = -1;
-    std::function<bool(const office::CellText&)> visit_;
+    std::function<bool(const Cell&)> visit_;
 };
 
 } // namespace
@@ -678,7 +469,7 @@ Book readBook(const QString& path, const Limits& limits)
     }
 }
 
-void visitSheet(const QString& path, int sheet, const std::function<bool(const office::CellText&)>& visit,
+void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit,
                 const Limits& limits)
 {
     BookReader reader(limits);

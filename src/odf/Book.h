@@ -1,7 +1,5 @@
 #pragma once
 
-#include "office/Office.h"
-
 #include <QString>
 
 #include <chrono>
@@ -10,11 +8,20 @@
 
 namespace odf {
 
+// A cell's shown text at its zero-based row and column.
+struct Cell {
+    int row = 0;
+    int column = 0;
+    QString text;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
 // What the built-in reader takes from a file: every sheet's name and its cells' shown texts, or
 // why only the office can tell them exactly.
 struct BookSheet {
     QString name;
-    std::vector<office::CellText> cells; // the cells with text, row by row, left to right
+    std::vector<Cell> cells; // the cells with text, row by row, left to right
     // The sheet's texts were more than the reader keeps: it holds none, and visitSheet() reads
     // them again.
     bool streamed = false;
@@ -28,17 +35,14 @@ struct Book {
     QString needsOffice;
 };
 
-// Whether the office, started with this process's environment, takes en-US as its locale: it
-// reads LC_ALL, LC_CTYPE and LANG in this order, and "C" or none means en-US.
-bool officeLocaleIsEnUs();
-
 struct Limits {
     // Texts a file may claim through repeated rows and cells; a file that claims more is refused.
     qint64 maxTexts = 20'000'000;
     // Memory for the texts kept of one file; the sheets past it are read again when visited.
     qint64 keepBytes = 20LL << 20;
-    // Whether the office shows numbers as in en-US, the only locale the reader knows.
-    bool enUsNumbers = officeLocaleIsEnUs();
+    // Whether the office shows numbers as in en-US, the only locale the reader knows; a file
+    // with numbers is left to it otherwise.
+    bool enUsNumbers = true;
     // The time and memory one file may take, as for the office; a file past either fails.
     std::chrono::milliseconds time{60000};
     qint64 memoryBytes = 6LL << 30;
@@ -51,7 +55,7 @@ Book readBook(const QString& path, const Limits& limits = {});
 // Reads the file again and gives the visitor the texts of one sheet (zero-based), in the order
 // readBook keeps them, until the visitor returns false. Throws ReadError when the file is no
 // longer what readBook took.
-void visitSheet(const QString& path, int sheet, const std::function<bool(const office::CellText&)>& visit,
+void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit,
                 const Limits& limits = {});
 
 } // namespace odf

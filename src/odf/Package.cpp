@@ -13,34 +13,48 @@ namespace odf {
 
 namespace {
 
+struct Manifest {
+    QSet<QByteArray> listed; // the files it names
+    bool encrypted = false;  // it holds encryption data (then it is read no further)
+};
+
+// A manifest is a few kilobytes; one that claims more is not read.
+constexpr qint64 kMaxManifest = 16 << 20;
+
+Manifest readManifest(const QByteArray& bytes)
+{
+    Manifest manifest;
+    XmlStream xml([given = false, &bytes]() mutable { return std::exchange(given, true) ? QByteArray() : bytes; });
+    for (XmlStream::Token token; !manifest.encrypted && (token = xml.next()) != XmlStream::EndDocument;) {
+        if (token != XmlStream::StartElement || xml.ns() != Ns::Manifest)
+            continue;
+        manifest.encrypted = xml.name() == "encryption-data";
+        if (xml.name() == "file-entry") {
+            const std::string_view path = xml.attribute(Ns::Manifest, "full-path").bytes();
+            manifest.listed.insert(QByteArray(path.data(), qsizetype(path.size())));
+        }
+    }
+    return manifest;
+}
+
 // The package's manifest: encryption is refused; a manifest that does not match the package
 // makes the office ask for a repair, so such a file is left to it.
-void checkManifest(const ZipArchive& zip, const QByteArray& manifest)
+void checkManifest(const ZipArchive& zip, const QByteArray& bytes)
 {
-    QSet<QByteArray> listed;
-    bool encrypted = false;
-    XmlStream xml([given = false, &manifest]() mutable { return std::exchange(given, true) ? QByteArray() : manifest; });
+    Manifest manifest;
     try {
-        for (XmlStream::Token token; !encrypted && (token = xml.next()) != XmlStream::EndDocument;) {
-            if (token != XmlStream::StartElement || xml.ns() != Ns::Manifest)
-                continue;
-            encrypted = xml.name() == "encryption-data";
-            if (xml.name() == "file-entry") {
-                const std::string_view path = xml.attribute(Ns::Manifest, "full-path").bytes();
-                listed.insert(QByteArray(path.data(), qsizetype(path.size())));
-            }
-        }
+        manifest = readManifest(bytes);
     } catch (const ReadError&) {
         needOffice(QStringLiteral("a damaged manifest"));
     }
-    if (encrypted)
+    if (manifest.encrypted)
         throw ReadError("is password-protected");
-    for (const QByteArray& path : listed)
+    for (const QByteArray& path : manifest.listed)
         if (!path.endsWith('/') && !zip.find(path))
             needOffice(QStringLiteral("a package the office would want to repair"));
     for (const ZipArchive::Entry& entry : zip.entries())
         if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
-            !listed.contains(entry.name))
+            !manifest.listed.contains(entry.name))
             needOffice(QStringLiteral("a package the office would want to repair"));
 }
 
@@ -68,7 +82,7 @@ void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_p
     const auto* manifest = zip.find("META-INF/manifest.xml");
     if (!manifest)
         needOffice(QStringLiteral("a package without a manifest")); // the office calls it damaged
-    checkManifest(zip, zip.readAll(*manifest, 16 << 20));
+    checkManifest(zip, zip.readAll(*manifest, kMaxManifest));
     const auto* mimetype = zip.find("mimetype");
     if (!mimetype)
         needOffice(QStringLiteral("no mimetype entry"));
@@ -88,6 +102,19 @@ void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_p
     XmlStream in([&] { return inTime(stream->next()); });
     in.setPart(QStringLiteral("content.xml"));
     read(in, false);
+}
+
+bool isPasswordProtected(const QString& path)
+{
+    try {
+        ZipArchive zip(path);
+        const ZipArchive::Entry* manifest = zip.find("META-INF/manifest.xml");
+        return manifest && readManifest(zip.readAll(*manifest, kMaxManifest)).encrypted;
+    } catch (const ReadError&) {
+        return false; // not a package, or a damaged one: nothing more can be said
+    } catch (const NeedsOffice&) {
+        return false; // a manifest in a form the reader leaves to the office
+    }
 }
 
 } // namespace odf

@@ -16,4 +16,8 @@ class XmlStream;
 void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_point deadline,
                           const std::function<void(XmlStream& in, bool stylesPart)>& read);
 
+// Whether the file is a package whose manifest says it is encrypted (password-protected); false
+// for anything that cannot be read as a package.
+bool isPasswordProtected(const QString& path);
+
 } // namespace odf

@@ -1,113 +1,37 @@
 #include "LibreOfficeSuite.h"
 
+#include "PackageCheck.h"
+#include "Uno.h"
+#include "UnoDocument.h"
 #include "base/Paths.h"
 
-#include "CellWalk.h"
-#include "PackageCheck.h"
-
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QThread>
-#include <QUuid>
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/i18n/LocaleData2.hpp>
 #include <com/sun/star/lang/Locale.hpp>
-#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XEventListener.hpp>
-#include <com/sun/star/sheet/XCellAddressable.hpp>
-#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
-#include <com/sun/star/sheet/XCellRangesQuery.hpp>
-#include <com/sun/star/sheet/XSheetCellCursor.hpp>
-#include <com/sun/star/sheet/XSheetCellRanges.hpp>
-#include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/sheet/XSpreadsheets.hpp>
-#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
-#include <com/sun/star/table/XCell.hpp>
-#include <com/sun/star/table/XCellRange.hpp>
-#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
-#include <rtl/ustring.hxx>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
-#include <unistd.h>
-
-namespace css = com::sun::star;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-using rtl::OUString;
-
 namespace office {
 namespace {
-
-QString toQString(const OUString& s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
-}
-
-OUString toOUString(const QString& s)
-{
-    return OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), s.size());
-}
-
-std::string describe(const css::uno::Exception& e)
-{
-    QString message = toQString(e.Message);
-    // Builds of the office append the source position (" at ./path/file.cxx:123"); the person needs only the words.
-    static const QRegularExpression sourcePosition(QStringLiteral("(^|\\s+)at\\s+\\S+\\.(cxx|hxx|cpp|h|c):\\d+\\s*$"));
-    message.remove(sourcePosition);
-    message = message.trimmed();
-    return (message.isEmpty() ? QStringLiteral("The office reported a failure without a description.") : message)
-        .toStdString();
-}
-
-// Every UNO failure crosses the boundary as an OfficeError carrying the office's own message.
-template <typename F> auto guarded(F&& f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (const css::uno::Exception& e) {
-        throw OfficeError(describe(e));
-    }
-}
-
-css::beans::PropertyValue BuildPropertyValue(const char* name, const css::uno::Any& value)
-{
-    css::beans::PropertyValue property;
-    property.Name = OUString::createFromAscii(name);
-    property.Value = value;
-    return property;
-}
 
 // The UNO runtime of this process: bootstrapped once from the office's own fundamentalrc.
 Reference<css::uno::XComponentContext> localContext(const QString& programDir)
@@ -125,16 +49,6 @@ Reference<css::uno::XComponentContext> localContext(const QString& programDir)
     return context;
 }
 
-// Lets go of a remote object. Over a bridge whose office has died the release itself can fail;
-// that must not escape a destructor.
-template <typename T> void releaseQuietly(Reference<T>& reference) noexcept
-{
-    try {
-        reference.clear();
-    } catch (...) {
-    }
-}
-
 // Why a file the office refused to open could not be read.
 std::string unreadableReason(const QString& path)
 {
@@ -144,42 +58,6 @@ std::string unreadableReason(const QString& path)
            ": it is damaged, encrypted or not a document the office knows.";
 }
 
-// The file a document came from, and the watch over the office while it reads it: a failure after
-// the office has been ended, or has ended by itself, says so instead of the bridge's last words.
-struct FileScope {
-    OfficeProcess* process;
-    QString path;
-    std::shared_ptr<std::atomic<bool>> bridgeGone;
-
-    template <typename F> auto call(F&& f) -> decltype(f())
-    {
-        process->enterCall();
-        struct Leave {
-            OfficeProcess* process;
-            ~Leave() { process->leaveCall(); }
-        } leave{process};
-        try {
-            return guarded(std::forward<F>(f));
-        } catch (const OfficeError&) {
-            if (const QString reason = failureReason(); !reason.isEmpty())
-                throw OfficeError(base::messageBytes(reason));
-            throw;
-        }
-    }
-
-    // Why the office could not finish the file, when the office is the reason.
-    QString failureReason() const
-    {
-        if (const QString breach = process->breach(); !breach.isEmpty())
-            return QStringLiteral("%1 %2 to read; the office was ended.").arg(path, breach);
-        if (bridgeGone->load() || !process->running()) {
-            process->waitForEnd(2000);
-            return QStringLiteral("The office ended while reading %1 (%2).").arg(path, process->endDescription());
-        }
-        return {};
-    }
-};
-
 class BridgeWatcher : public cppu::WeakImplHelper1<css::lang::XEventListener> {
 public:
     explicit BridgeWatcher(std::shared_ptr<std::atomic<bool>> gone) : gone_(std::move(gone)) {}
@@ -187,214 +65,6 @@ public:
 
 private:
     std::shared_ptr<std::atomic<bool>> gone_;
-};
-
-// Where the office writes sheets for reading them back in one piece.
-struct SheetExport {
-    Reference<css::frame::XStorable> document;
-    std::shared_ptr<FileScope> scope;
-};
-
-class LoSheet : public Sheet {
-public:
-    LoSheet(Reference<css::sheet::XSpreadsheet> sheet, SheetExport exporter, int index)
-        : sheet_(std::move(sheet)), export_(std::move(exporter)), index_(index)
-    {
-    }
-    ~LoSheet() override
-    {
-        releaseQuietly(sheet_);
-        releaseQuietly(export_.document);
-    }
-
-    QString name() override
-    {
-        return export_.scope->call(
-            [&] { return toQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName()); });
-    }
-
-    QString cellText(int column, int row) override
-    {
-        return export_.scope->call([&] {
-            const Reference<css::text::XTextRange> text(sheet_->getCellByPosition(column, row), UNO_QUERY_THROW);
-            return toQString(text->getString());
-        });
-    }
-
-    QString rangeText(const QString& address) override
-    {
-        return export_.scope->call([&] {
-            const Reference<css::text::XTextRange> text(range(address), UNO_QUERY_THROW);
-            return toQString(text->getString());
-        });
-    }
-
-    std::vector<CellText> contentCells(const QString& address) override
-    {
-        return export_.scope->call([&] {
-            std::vector<CellText> cells;
-            const Reference<css::table::XCellRange> block = range(address);
-            const css::table::CellRangeAddress inside =
-                Reference<css::sheet::XCellRangeAddressable>(block, UNO_QUERY_THROW)->getRangeAddress();
-            const Reference<css::sheet::XCellRangesQuery> query(block, UNO_QUERY_THROW);
-            // All content flags, as the 16-bit value -1.
-            const Reference<css::sheet::XSheetCellRanges> ranges = query->queryContentCells(sal_Int16(-1));
-            const Reference<css::container::XEnumeration> e = ranges->getCells()->createEnumeration();
-            while (e->hasMoreElements()) {
-                const Reference<css::table::XCell> cell(e->nextElement(), UNO_QUERY_THROW);
-                const Reference<css::sheet::XCellAddressable> addressable(cell, UNO_QUERY_THROW);
-                const css::table::CellAddress at = addressable->getCellAddress();
-                // The office's answer can hold a cell beside the range (a lone text in A1 comes back
-                // for B1:D4); only the range's own cells belong to it.
-                if (at.Row < inside.StartRow || at.Row > inside.EndRow || at.Column < inside.StartColumn ||
-                    at.Column > inside.EndColumn)
-                    continue;
-                const Reference<css::text::XTextRange> text(cell, UNO_QUERY_THROW);
-                cells.push_back({at.Row, at.Column, toQString(text->getString())});
-            }
-            return cells;
-        });
-    }
-
-    UsedAreaEnd usedAreaEnd() override
-    {
-        return export_.scope->call([&] {
-            // The cursor starts at the first cell, so the area always begins at row 0, column 0.
-            const Reference<css::sheet::XSheetCellRange> first(sheet_->getCellRangeByPosition(0, 0, 0, 0),
-                                                               UNO_QUERY_THROW);
-            const Reference<css::sheet::XSheetCellCursor> cursor = sheet_->createCursorByRange(first);
-            Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
-            const css::table::CellRangeAddress area =
-                Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
-            return UsedAreaEnd{area.EndRow, area.EndColumn};
-        });
-    }
-
-    void visitTexts(const std::function<void(const CellText&)>& visit) override
-    {
-        // The office's CSV filter writes the sheet "as shown" from its first cell on, one call
-        // for the whole sheet instead of several per cell. It adds the sheet's name to the file
-        // name, so each export gets a folder of its own.
-        static std::atomic<int> counter{0};
-        QDir folder(export_.scope->process->exportDir() + QStringLiteral("/%1").arg(counter++));
-        if (!folder.mkpath(QStringLiteral(".")))
-            throw OfficeError("Cannot create " + folder.path().toStdString());
-        const QString path = folder.filePath(QStringLiteral("sheet.csv"));
-        export_.scope->call([&] {
-            css::uno::Sequence<css::beans::PropertyValue> properties(3);
-            css::beans::PropertyValue* property = properties.getArray();
-            property[0] = BuildPropertyValue("FilterName", css::uno::Any(OUString("Text - txt - csv (StarCalc)")));
-            // Comma, quote, UTF-8, from line 1, as shown, no formulas, sheet number (from 1).
-            property[1] = BuildPropertyValue(
-                "FilterOptions", css::uno::Any(toOUString(
-                                     QStringLiteral("44,34,76,1,,0,false,true,true,false,false,%1").arg(index_ + 1))));
-            property[2] = BuildPropertyValue("Overwrite", css::uno::Any(true));
-            export_.document->storeToURL(toOUString(fileUrl(path)), properties);
-        });
-        const QStringList written = folder.entryList(QDir::Files);
-        QFile file(folder.filePath(written.value(0)));
-        if (written.size() != 1 || !file.open(QIODevice::ReadOnly)) {
-            folder.removeRecursively();
-            throw OfficeError("The office did not write the sheet as text.");
-        }
-        // Read and split piece by piece: a sheet can expand to gigabytes of text.
-        CsvStream stream(visit);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QByteArray piece;
-        try {
-            while (!(piece = file.read(1 << 20)).isEmpty())
-                stream.feed(QString(utf8.decode(piece)));
-            stream.finish();
-        } catch (...) {
-            folder.removeRecursively();
-            throw;
-        }
-        file.close();
-        folder.removeRecursively();
-    }
-
-private:
-    // The office answers an address it does not know with an empty message; say what it was.
-    Reference<css::table::XCellRange> range(const QString& address)
-    {
-        try {
-            return sheet_->getCellRangeByName(toOUString(address));
-        } catch (const css::uno::RuntimeException&) {
-            throw OfficeError("The office does not accept the cell address \"" + address.toStdString() + "\".");
-        }
-    }
-
-    Reference<css::sheet::XSpreadsheet> sheet_;
-    SheetExport export_;
-    int index_;
-};
-
-class LoDocument : public Document {
-public:
-    LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, std::shared_ptr<FileScope> scope)
-        : doc_(std::move(doc)),
-          sheets_(doc_->getSheets(), UNO_QUERY_THROW), export_{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW),
-                                                               std::move(scope)}
-    {
-    }
-    ~LoDocument() override
-    {
-        try {
-            close();
-        } catch (...) {
-            // A document of a dead office needs no closing.
-        }
-        releaseQuietly(doc_);
-        releaseQuietly(sheets_);
-        releaseQuietly(export_.document);
-    }
-
-    int sheetCount() override
-    {
-        return export_.scope->call([&] { return int(live()->getCount()); });
-    }
-
-    std::unique_ptr<Sheet> sheet(int index) override
-    {
-        return export_.scope->call([&] {
-            return std::make_unique<LoSheet>(
-                Reference<css::sheet::XSpreadsheet>(live()->getByIndex(index), UNO_QUERY_THROW), export_, index);
-        });
-    }
-
-    void close() override
-    {
-        if (!doc_.is())
-            return;
-        // Whatever the close gives, the document is let go of and the file's watch ends.
-        struct Release {
-            LoDocument& document;
-            ~Release()
-            {
-                releaseQuietly(document.doc_);
-                releaseQuietly(document.sheets_);
-                releaseQuietly(document.export_.document);
-                document.export_.scope->process->endFile();
-            }
-        } release{*this};
-        export_.scope->call([&] {
-            const Reference<css::util::XCloseable> closeable(doc_, UNO_QUERY);
-            if (closeable.is())
-                closeable->close(true);
-        });
-    }
-
-private:
-    const Reference<css::container::XIndexAccess>& live()
-    {
-        if (!sheets_.is())
-            throw OfficeError("The document has been closed.");
-        return sheets_;
-    }
-
-    Reference<css::sheet::XSpreadsheetDocument> doc_;
-    Reference<css::container::XIndexAccess> sheets_;
-    SheetExport export_; // asked of the office once, shared by every sheet
 };
 
 } // namespace
@@ -594,7 +264,7 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
         });
         throw OfficeError(base::messageBytes(path) + " is not a spreadsheet.");
     }
-    auto document = scope->call([&] { return std::make_unique<LoDocument>(spreadsheet, scope); });
+    auto document = scope->call([&] { return unoDocument(spreadsheet, scope); });
     watch.kept = true; // until the document is closed
     return document;
 }

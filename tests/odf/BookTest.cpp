@@ -3,7 +3,7 @@
 #include "Fods.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
-#include "odf/EngineSuite.h"
+#include "office/EngineSuite.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
 
@@ -144,7 +144,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         for (int i = 0; i < document->sheetCount(); ++i) {
             const auto officeSheet = document->sheet(i);
             EXPECT_EQ(book.sheets[size_t(i)].name, officeSheet->name());
-            EXPECT_EQ(book.sheets[size_t(i)].cells, office::nonEmptyCells(*officeSheet)) << "sheet " << i;
+            EXPECT_EQ(odf::officeCells(book.sheets[size_t(i)].cells), office::nonEmptyCells(*officeSheet)) << "sheet " << i;
         }
         document->close();
     }
@@ -167,7 +167,7 @@ TEST(BuiltinReader, LeavesNumbersToTheOfficeInAnotherLocale)
     const QByteArray saved = qgetenv("LC_ALL");
     for (const auto& [locale, enUs] : environments) {
         qputenv("LC_ALL", locale);
-        EXPECT_EQ(odf::officeLocaleIsEnUs(), enUs) << locale;
+        EXPECT_EQ(office::officeLocaleIsEnUs(), enUs) << locale;
     }
     if (saved.isEmpty())
         qunsetenv("LC_ALL");
@@ -229,17 +229,18 @@ TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)
     EXPECT_EQ(streamed.sheets[1].name, "Two");
     EXPECT_TRUE(streamed.sheets[0].cells.empty() && streamed.sheets[1].cells.empty());
 
-    odf::EngineSuite engine(sharedOffice(), odf::Engine::Builtin, small);
+    office::EngineSuite engine(sharedOffice(), office::Engine::Builtin, small);
     const auto document = engine.loadHidden(path);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const std::vector<office::CellText>& expected = kept.sheets[size_t(i)].cells;
+        const std::vector<odf::Cell>& expected = kept.sheets[size_t(i)].cells;
         ASSERT_EQ(expected.size(), size_t(120 * (i + 1)));
-        std::vector<office::CellText> visited;
-        odf::visitSheet(path, i, [&](const office::CellText& cell) { visited.push_back(cell); return true; }, small);
+        std::vector<odf::Cell> visited;
+        odf::visitSheet(path, i, [&](const odf::Cell& cell) { visited.push_back(cell); return true; }, small);
         EXPECT_EQ(visited, expected);
-        std::vector<office::CellText> throughTheEngine;
-        document->sheet(i)->visitTexts([&](const office::CellText& cell) { throughTheEngine.push_back(cell); });
+        std::vector<odf::Cell> throughTheEngine;
+        document->sheet(i)->visitTexts(
+            [&](const office::CellText& cell) { throughTheEngine.push_back({cell.row, cell.column, cell.text}); });
         EXPECT_EQ(throughTheEngine, expected);
         EXPECT_EQ(document->sheet(i)->cellText(1, 39 * (i + 1)), "1.5");
         EXPECT_EQ(document->sheet(i)->cellText(2, 5), QString());
@@ -247,12 +248,41 @@ TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)
     }
     // A visitor may stop the reading.
     int seen = 0;
-    odf::visitSheet(path, 1, [&](const office::CellText&) { return ++seen < 3; }, small);
+    odf::visitSheet(path, 1, [&](const odf::Cell&) { return ++seen < 3; }, small);
     EXPECT_EQ(seen, 3);
     // A file changed behind the reader's back is a failure, not other texts.
     writeFodsMarkup(path, {{"One", {"<table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
                                     "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row>"}}});
     EXPECT_THROW(document->sheet(0)->visitTexts([](const office::CellText&) {}), office::OfficeError);
+}
+
+// A streamed sheet that fits the reader's budget on its own is read once for all its cells; a
+// sheet kept past its document fails instead of reading what is gone.
+TEST(BuiltinReader, StreamedSheetsAnswerEveryCellAndOutliveNoDocument)
+{
+    QTemporaryDir dir;
+    const QString row = "<table:table-row table:number-rows-repeated=\"40\">" + text("<text:p>a</text:p>") +
+                        number("2.5") + "<table:table-cell/>" + text("<text:p>b</text:p>") + "</table:table-row>";
+    const QString path = writeFodsMarkup(dir.filePath("two.fods"), {{"One", {row}}, {"Two", {row, row}}});
+    const odf::Book kept = odf::readBook(path);
+    odf::Limits limits;
+    limits.keepBytes = 20000; // the first sheet fits, both do not; the second alone does
+    ASSERT_TRUE(odf::readBook(path, limits).sheets[1].streamed);
+    ASSERT_FALSE(odf::readBook(path, limits).sheets[0].streamed);
+
+    office::EngineSuite engine(sharedOffice(), office::Engine::Builtin, limits);
+    auto document = engine.loadHidden(path);
+    auto sheet = document->sheet(1);
+    for (int r = 0; r < 81; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const auto& cells = kept.sheets[1].cells;
+            const auto it = std::find_if(cells.begin(), cells.end(),
+                                         [&](const odf::Cell& cell) { return cell.row == r && cell.column == c; });
+            ASSERT_EQ(sheet->cellText(c, r), it == cells.end() ? QString() : it->text) << r << "," << c;
+        }
+    document.reset();
+    EXPECT_THROW(sheet->cellText(0, 0), office::OfficeError);
+    EXPECT_THROW(sheet->name(), office::OfficeError);
 }
 
 TEST(BuiltinReader, DamagedFilesGetAOneLineReason)

@@ -347,7 +347,7 @@ Comparison compare(const QString& path)
     const auto document = sharedOffice().loadHidden(path);
     const auto sheet = document->sheet(0);
     std::map<std::pair<int, int>, QString> got;
-    for (const office::CellText& cell : book.sheets.at(0).cells)
+    for (const odf::Cell& cell : book.sheets.at(0).cells)
         got[{cell.row, cell.column}] = cell.text;
     for (const office::CellText& cell : office::nonEmptyCells(*sheet)) {
         const auto it = got.find({cell.row, cell.column});

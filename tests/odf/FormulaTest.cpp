@@ -91,7 +91,7 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
             EXPECT_NE(book.needsOffice, QString());
         }
         if (book.needsOffice.isEmpty()) {
-            EXPECT_EQ(book.sheets.at(0).cells, office);
+            EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office);
         }
     }
 }

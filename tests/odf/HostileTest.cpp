@@ -3,7 +3,7 @@
 // texts; never other texts, and never more time or memory than its bounds.
 #include "OfficeFixture.h"
 #include "odf/Book.h"
-#include "odf/EngineSuite.h"
+#include "office/EngineSuite.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
 
@@ -184,7 +184,7 @@ void expectTheOfficesTexts(const QString& path)
         std::map<std::pair<int, int>, QString> office, reader;
         for (const office::CellText& cell : office::nonEmptyCells(*sheet))
             office[{cell.row, cell.column}] = cell.text;
-        for (const office::CellText& cell : book.sheets[size_t(i)].cells)
+        for (const odf::Cell& cell : book.sheets[size_t(i)].cells)
             reader[{cell.row, cell.column}] = cell.text;
         EXPECT_EQ(reader, office) << "sheet " << i;
     }
@@ -263,7 +263,7 @@ TEST_F(Hostile, BombsAreRefusedWithinTheirBounds)
     limits.time = std::chrono::milliseconds(0);
     const Outcome late = read(file("sound.ods"), limits);
     EXPECT_TRUE(late.refused && late.kind == odf::ReadError::Kind::Time) << late.reason;
-    odf::EngineSuite suite(sharedOffice(), odf::Engine::Auto, limits);
+    office::EngineSuite suite(sharedOffice(), office::Engine::Auto, limits);
     try {
         suite.loadHidden(file("sound.ods"));
         ADD_FAILURE() << "read past its time";

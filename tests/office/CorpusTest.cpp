@@ -65,10 +65,10 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
             const std::vector<office::CellText> fast = office::nonEmptyCells(*sheet);
             if (book.needsOffice.isEmpty() && size_t(i) < book.sheets.size()) {
                 EXPECT_EQ(book.sheets[size_t(i)].name, sheet->name());
-                std::vector<office::CellText> cells = book.sheets[size_t(i)].cells;
+                std::vector<office::CellText> cells = odf::officeCells(book.sheets[size_t(i)].cells);
                 if (book.streamed) // too many texts to keep: read again
-                    odf::visitSheet(file.path, i, [&](const office::CellText& cell) {
-                        cells.push_back(cell);
+                    odf::visitSheet(file.path, i, [&](const odf::Cell& cell) {
+                        cells.push_back({cell.row, cell.column, cell.text});
                         return true;
                     });
                 EXPECT_EQ(cells, fast) << "built-in reader, sheet " << i;

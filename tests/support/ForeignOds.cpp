@@ -1502,7 +1502,7 @@ ForeignVerdict compareWithOffice(office::Suite& suite, const QString& path)
             if (name != book.sheets[size_t(i)].name)
                 verdict.sheetDifferences << QStringLiteral("sheet %1: office name \"%2\", reader \"%3\"").arg(i + 1).arg(name, book.sheets[size_t(i)].name);
             std::map<std::pair<int, int>, QString> mine;
-            for (const office::CellText& cell : book.sheets[size_t(i)].cells)
+            for (const odf::Cell& cell : book.sheets[size_t(i)].cells)
                 mine[{cell.row, cell.column}] = cell.text;
             for (const office::CellText& cell : office::nonEmptyCells(*sheet)) {
                 const auto it = mine.find({cell.row, cell.column});
@@ -1701,7 +1701,7 @@ private:
                 return false;
             bool found = false;
             for (const odf::BookSheet& sheet : book.sheets)
-                for (const office::CellText& cell : sheet.cells)
+                for (const odf::Cell& cell : sheet.cells)
                     found |= cell.text == target_.reader;
             if (!found && !target_.reader.isEmpty())
                 return false;

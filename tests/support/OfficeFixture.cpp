@@ -1,6 +1,6 @@
 #include "OfficeFixture.h"
 
-#include "odf/EngineSuite.h"
+#include "office/EngineSuite.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ office::Suite& windowSuite()
 {
     if (qgetenv("TABULYNX_TEST_ENGINE") != "auto")
         return sharedOffice();
-    static odf::EngineSuite engines(sharedOffice(), odf::Engine::Auto);
+    static office::EngineSuite engines(sharedOffice(), office::Engine::Auto);
     return engines;
 }
 

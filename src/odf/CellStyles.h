@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DataStyle.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace odf {
+
+class XmlStream;
+
+// Cell styles and the data styles they name, found where the office finds them. What the office
+// resolves its own way (nameless styles, cycles, a style given twice) throws NeedsOffice.
+class CellStyles {
+public:
+    using Where = DataStyles::Where;
+
+    // The children of <office:styles> (Common) or <office:automatic-styles> (Content).
+    void readStyles(XmlStream& in, Where where);
+
+    // The data style that a cell of this style (or of none) is shown with; null for the office's
+    // general format.
+    const DataStyles::Style* dataStyle(const QString& cellStyle) const;
+    const DataStyles& data() const { return data_; }
+    bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
+
+private:
+    struct Style {
+        QString parent;
+        QString data;
+        bool hasData = false;
+        bool emptyCommonData = false;
+        Where where = Where::Content;
+    };
+
+    void readCellStyle(XmlStream& in, Where where);
+    void readDefaultCellProperties(XmlStream& in);
+    const Style* common(const QString& name) const;
+
+    QHash<QString, Style> automatic_;
+    QHash<QString, Style> common_;
+    QSet<QString> twiceCommon_;
+    DataStyles data_;
+    QString defaultData_;
+};
+
+} // namespace odf
