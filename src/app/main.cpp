@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 #include "base/SettingsStore.h"
 #include "odf/EngineSuite.h"
 #include "office/LibreOfficeSuite.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     odf::EngineSuite engines(suite, odf::Engine::Auto);
     const office::Bounds bounds; // the office's own
     engines.setBounds(bounds.time, bounds.memoryBytes);
-    base::QtToolkit toolkit;
+    app::QtToolkit toolkit;
     base::SettingsStore settings;
     app::Form1 form(toolkit, settings, engines);
     form.offerDirectReading(

@@ -1,5 +1,5 @@
 #include "MainWindow.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -636,7 +636,7 @@ TEST(SaveDialog, ANameWithoutExtensionGetsTheChosenFiltersOne)
         {"", "Text Files (*.txt)", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(base::QtToolkit::withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
+        EXPECT_EQ(app::QtToolkit::withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
                   QString::fromUtf8(c.result))
             << c.name << " " << c.filter;
 }
