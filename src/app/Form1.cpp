@@ -12,10 +12,11 @@
 #include "extract/Collectors.h"
 #include "extract/HelpTexts.h"
 #include "filelist/FolderScan.h"
-#include "filelist/ListFilters.h"
+#include "filelist/PathCleanUp.h"
 #include "filelist/Samples.h"
 #include "office/CheckOfficeInstalled.h"
 #include "results/Exports.h"
+#include "results/ResultFilters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,8 +322,8 @@ void Form1::removeEntriesByText(const QString& handler, const QString& prompt, b
         handler, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); },
         [&](Procedure& p, const QString& answer) {
             p.step(106, [&] {
-                containing ? filelist::RemoveItemsContaining(*inputList_, answer)
-                           : filelist::RemoveItemsNotContaining(*inputList_, answer);
+                containing ? results::RemoveItemsContaining(*inputList_, answer)
+                           : results::RemoveItemsNotContaining(*inputList_, answer);
             });
             return 108;
         });
@@ -480,13 +481,13 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
             p.assign(108, subItems, [&] { return resultsList_->subItemCount(0); });
             if (p.test(110, [&] { return subItems == 0; }))
                 p.step(112, [&] {
-                    containing ? filelist::RemoveItemsContaining(*resultsList_, answer)
-                               : filelist::RemoveItemsNotContaining(*resultsList_, answer);
+                    containing ? results::RemoveItemsContaining(*resultsList_, answer)
+                               : results::RemoveItemsNotContaining(*resultsList_, answer);
                 });
             if (p.test(114, [&] { return subItems == 1; }))
                 p.step(116, [&] {
-                    containing ? filelist::RemoveResultsContaining(*resultsList_, answer)
-                               : filelist::RemoveResultsNotContaining(*resultsList_, answer);
+                    containing ? results::RemoveResultsContaining(*resultsList_, answer)
+                               : results::RemoveResultsNotContaining(*resultsList_, answer);
                 });
             return 120;
         });
