@@ -43,6 +43,24 @@ QString fileFilterText()
 {
     return QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|All Files (*.*)|*.*");
 }
+
+// Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
+// cancelled or declined.
+QString askSaveFileName(Toolkit& toolkit)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save");
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    request.save = true;
+    const QString name = toolkit.fileDialog(request);
+    if (name.isEmpty())
+        return {};
+    if (FileExists(name) &&
+        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"), YesNo) !=
+            AnswerYes)
+        return {};
+    return name;
+}
 } // namespace
 
 Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent)
@@ -496,7 +514,7 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
 void Form1::PushButton6_Click()
 {
     withAnswer(
-        QStringLiteral("PushButton6_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        QStringLiteral("PushButton6_Click"), [this] { return askSaveFileName(toolkit_); },
         [this](Procedure& p, const QString& name) {
             p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
             return 108;
@@ -506,7 +524,7 @@ void Form1::PushButton6_Click()
 void Form1::PushButton12_Click()
 {
     withAnswer(
-        QStringLiteral("PushButton12_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        QStringLiteral("PushButton12_Click"), [this] { return askSaveFileName(toolkit_); },
         [this](Procedure& p, const QString& name) {
             results::LineWriter file;
             p.step(106, [&] { file.create(name); });
