@@ -63,8 +63,10 @@ QString askSaveFileName(Toolkit& toolkit)
 }
 } // namespace
 
-Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent)
-    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite), hover_(new HoverPointer(this))
+Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, const QString& programFolder,
+             QWidget* parent)
+    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite), programFolder_(programFolder),
+      hover_(new HoverPointer(this))
 {
     setObjectName(kObject);
     buildControls();
@@ -75,14 +77,14 @@ Form1::~Form1() = default;
 bool Form1::Form_Load()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("Form_Load")};
-    const QString programDir = programFolder();
+    const QString& programDir = programFolder_;
     p.step(100, [&] {
         // Without a skin engine, the skin file only asks for the system's face colours.
         if (base::FileExists(programDir + QStringLiteral("/x/o.cjs")))
             setAutoFillBackground(true);
     });
     p.step(104, [&] { appClosing_ = false; });
-    loadCustomPointer(p, *hover_, 106, 108);
+    loadCustomPointer(p, *hover_, programDir, 106, 108);
     filelist::SampleFiles samples(settings_, toolkit_, programDir);
     if (p.test(110, [&] { return !samples.recorded(); }))
         p.step(110, [&] { samples.RecordSampleFiles(); });
@@ -299,7 +301,7 @@ void Form1::PushButton5_Click()
 void Form1::PushButton21_Click()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("PushButton21_Click")};
-    filelist::SampleFiles samples(settings_, toolkit_, programFolder());
+    filelist::SampleFiles samples(settings_, toolkit_, programFolder_);
     bool loaded = false;
     p.step(100, [&] {
         samples.LoadSampleFiles(*inputList_);
@@ -403,7 +405,7 @@ void Form1::PushButton8_Click()
 
 MainWindowParts Form1::dialogParts()
 {
-    return {static_cast<extract::ResultsHost&>(*this), appClosing_, listView2_, windowIcon()};
+    return {static_cast<extract::ResultsHost&>(*this), appClosing_, listView2_, windowIcon(), programFolder_};
 }
 
 void Form1::PushButton4_Click()

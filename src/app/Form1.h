@@ -38,7 +38,9 @@ struct MainWindowParts;
 class Form1 : public QMainWindow, private extract::RunHost, private results::Progress {
     Q_OBJECT
 public:
-    Form1(base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite, QWidget* parent = nullptr);
+    // The program folder holds the samples and the optional pointer and skin files.
+    Form1(base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite,
+          const QString& programFolder = app::programFolder(), QWidget* parent = nullptr);
     ~Form1() override;
 
     // The start-up steps; false when the program must end before the window is shown.
@@ -124,6 +126,7 @@ private:
     base::Toolkit& toolkit_;
     base::SettingsStore& settings_;
     office::Suite& suite_;
+    const QString programFolder_;
 
     QTreeWidget* listView1_ = nullptr;
     QTreeWidget* listView2_ = nullptr;

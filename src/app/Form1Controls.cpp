@@ -97,7 +97,7 @@ void Form1::buildControls()
     qApp->installEventFilter(this); // Escape stops a run in any window of the program
     hover_->watchPlain(listView2_);
     mouse_ =
-        new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
+        new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder_ + QStringLiteral("/drag.ico"));
     mouse_->watchResults(listView2_);
 
     // Input files, with their buttons.

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     engines.setBounds(bounds.time, bounds.memoryBytes);
     app::QtToolkit toolkit;
     base::SettingsStore settings;
-    app::Form1 form(toolkit, settings, engines);
+    app::Form1 form(toolkit, settings, engines, app::programFolder());
     form.offerDirectReading(
         [&engines](bool direct) { engines.setEngine(direct ? odf::Engine::Auto : odf::Engine::Office); });
     toolkit.setOwner(&form);
