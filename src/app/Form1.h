@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -107,7 +108,13 @@ private:
     void setValue(int value) override;
     void setCaption(const QString& caption) override;
 
+    // The controls, group by group, and then what each does.
     void buildControls();
+    void buildLists();
+    QGroupBox* buildModes();
+    QGroupBox* buildOptions();
+    QHBoxLayout* buildBottomBar();
+    void wireControls();
     QPushButton* button(const char* name, const QString& caption);
     // A list above its buttons, two to a row.
     QGroupBox* listWithButtons(const QString& title, QTreeWidget* list,
