@@ -56,8 +56,8 @@ QString askSaveFileName(Toolkit& toolkit)
     if (name.isEmpty())
         return {};
     if (FileExists(name) &&
-        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"), YesNo) !=
-            AnswerYes)
+        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
+                           YesNo) != AnswerYes)
         return {};
     return name;
 }
@@ -150,7 +150,8 @@ void Form1::requestStop()
 
 void Form1::offerDirectReading(std::function<void(bool direct)> choose)
 {
-    readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) != QStringLiteral("0"));
+    readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) !=
+                              QStringLiteral("0"));
     readDirectly_->show();
     choose(readDirectly_->isChecked());
     connect(readDirectly_, &QCheckBox::toggled, this, [this, choose](bool on) {

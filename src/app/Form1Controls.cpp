@@ -201,9 +201,9 @@ QGroupBox* Form1::buildOptions()
     options->addWidget(failureBoxes_);
     readDirectly_ = new QCheckBox(QStringLiteral("Read files directly where exact (faster)"));
     readDirectly_->setObjectName(QStringLiteral("ReadDirectly"));
-    readDirectly_->setToolTip(QStringLiteral(
-        "Reads OpenDocument files without the office wherever that gives exactly the office's texts; "
-        "the office reads the rest."));
+    readDirectly_->setToolTip(
+        QStringLiteral("Reads OpenDocument files without the office wherever that gives exactly the office's texts; "
+                       "the office reads the rest."));
     readDirectly_->hide(); // until a reader is offered
     options->addWidget(readDirectly_);
     return frame2_;
@@ -260,7 +260,8 @@ void Form1::wireControls()
     connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) != QStringLiteral("0"));
+    failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) !=
+                              QStringLiteral("0"));
     connect(failureBoxes_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Failure Boxes"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
