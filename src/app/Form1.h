@@ -116,7 +116,7 @@ private:
     QHBoxLayout* buildBottomBar();
     void wireControls();
     QPushButton* button(const char* name, const QString& caption);
-    // A list above its buttons, two to a row.
+    // A list above its buttons, one to a row.
     QGroupBox* listWithButtons(const QString& title, QTreeWidget* list,
                                std::initializer_list<std::pair<const char*, QString>> buttons);
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
