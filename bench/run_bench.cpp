@@ -8,7 +8,7 @@
 //      over the 20,000 x 10 sheet.
 // Run by hand: run_bench [WORKDIR]
 #include "app/Form1.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 #include "base/SettingsStore.h"
 #include "office/LibreOfficeSuite.h"
 
@@ -32,7 +32,7 @@
 namespace {
 
 // The real toolkit, with its dialogs answered in advance.
-class BenchToolkit : public base::QtToolkit {
+class BenchToolkit : public app::QtToolkit {
 public:
     QString nextFile;
     QStringList messages;

@@ -4,7 +4,7 @@
 // onto the input list.
 // Run by hand: scan_bench [WORKDIR]
 #include "app/Form1.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 #include "base/SettingsStore.h"
 #include "office/LibreOfficeSuite.h"
 
@@ -25,7 +25,7 @@
 
 namespace {
 
-class BenchToolkit : public base::QtToolkit {
+class BenchToolkit : public app::QtToolkit {
 public:
     QString folder;
     QString inputBox(const QString&, const QString&, const QString&) override { return QStringLiteral("ods"); }

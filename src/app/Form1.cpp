@@ -12,10 +12,11 @@
 #include "extract/Collectors.h"
 #include "extract/HelpTexts.h"
 #include "filelist/FolderScan.h"
-#include "filelist/ListFilters.h"
+#include "filelist/PathCleanUp.h"
 #include "filelist/Samples.h"
 #include "office/CheckOfficeInstalled.h"
 #include "results/Exports.h"
+#include "results/ResultFilters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,10 +43,30 @@ QString fileFilterText()
 {
     return QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|All Files (*.*)|*.*");
 }
+
+// Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
+// cancelled or declined.
+QString askSaveFileName(Toolkit& toolkit)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save");
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    request.save = true;
+    const QString name = toolkit.fileDialog(request);
+    if (name.isEmpty())
+        return {};
+    if (FileExists(name) &&
+        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
+                           YesNo) != AnswerYes)
+        return {};
+    return name;
+}
 } // namespace
 
-Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, QWidget* parent)
-    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite), hover_(new HoverPointer(this))
+Form1::Form1(Toolkit& toolkit, SettingsStore& settings, office::Suite& suite, const QString& programFolder,
+             QWidget* parent)
+    : QMainWindow(parent), toolkit_(toolkit), settings_(settings), suite_(suite), programFolder_(programFolder),
+      hover_(new HoverPointer(this))
 {
     setObjectName(kObject);
     buildControls();
@@ -56,14 +77,14 @@ Form1::~Form1() = default;
 bool Form1::Form_Load()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("Form_Load")};
-    const QString programDir = programFolder();
+    const QString& programDir = programFolder_;
     p.step(100, [&] {
         // Without a skin engine, the skin file only asks for the system's face colours.
         if (base::FileExists(programDir + QStringLiteral("/x/o.cjs")))
             setAutoFillBackground(true);
     });
     p.step(104, [&] { appClosing_ = false; });
-    loadCustomPointer(p, *hover_, 106, 108);
+    loadCustomPointer(p, *hover_, programDir, 106, 108);
     filelist::SampleFiles samples(settings_, toolkit_, programDir);
     if (p.test(110, [&] { return !samples.recorded(); }))
         p.step(110, [&] { samples.RecordSampleFiles(); });
@@ -129,7 +150,8 @@ void Form1::requestStop()
 
 void Form1::offerDirectReading(std::function<void(bool direct)> choose)
 {
-    readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) != QStringLiteral("0"));
+    readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) !=
+                              QStringLiteral("0"));
     readDirectly_->show();
     choose(readDirectly_->isChecked());
     connect(readDirectly_, &QCheckBox::toggled, this, [this, choose](bool on) {
@@ -280,7 +302,7 @@ void Form1::PushButton5_Click()
 void Form1::PushButton21_Click()
 {
     Procedure p{toolkit_, kObject, QStringLiteral("PushButton21_Click")};
-    filelist::SampleFiles samples(settings_, toolkit_, programFolder());
+    filelist::SampleFiles samples(settings_, toolkit_, programFolder_);
     bool loaded = false;
     p.step(100, [&] {
         samples.LoadSampleFiles(*inputList_);
@@ -321,8 +343,8 @@ void Form1::removeEntriesByText(const QString& handler, const QString& prompt, b
         handler, [&] { return toolkit_.inputBox(prompt, kAppTitle, QString()); },
         [&](Procedure& p, const QString& answer) {
             p.step(106, [&] {
-                containing ? filelist::RemoveItemsContaining(*inputList_, answer)
-                           : filelist::RemoveItemsNotContaining(*inputList_, answer);
+                containing ? results::RemoveItemsContaining(*inputList_, answer)
+                           : results::RemoveItemsNotContaining(*inputList_, answer);
             });
             return 108;
         });
@@ -384,7 +406,7 @@ void Form1::PushButton8_Click()
 
 MainWindowParts Form1::dialogParts()
 {
-    return {static_cast<extract::ResultsHost&>(*this), appClosing_, listView2_, windowIcon()};
+    return {static_cast<extract::ResultsHost&>(*this), appClosing_, listView2_, windowIcon(), programFolder_};
 }
 
 void Form1::PushButton4_Click()
@@ -480,13 +502,13 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
             p.assign(108, subItems, [&] { return resultsList_->subItemCount(0); });
             if (p.test(110, [&] { return subItems == 0; }))
                 p.step(112, [&] {
-                    containing ? filelist::RemoveItemsContaining(*resultsList_, answer)
-                               : filelist::RemoveItemsNotContaining(*resultsList_, answer);
+                    containing ? results::RemoveItemsContaining(*resultsList_, answer)
+                               : results::RemoveItemsNotContaining(*resultsList_, answer);
                 });
             if (p.test(114, [&] { return subItems == 1; }))
                 p.step(116, [&] {
-                    containing ? filelist::RemoveResultsContaining(*resultsList_, answer)
-                               : filelist::RemoveResultsNotContaining(*resultsList_, answer);
+                    containing ? results::RemoveResultsContaining(*resultsList_, answer)
+                               : results::RemoveResultsNotContaining(*resultsList_, answer);
                 });
             return 120;
         });
@@ -495,7 +517,7 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
 void Form1::PushButton6_Click()
 {
     withAnswer(
-        QStringLiteral("PushButton6_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        QStringLiteral("PushButton6_Click"), [this] { return askSaveFileName(toolkit_); },
         [this](Procedure& p, const QString& name) {
             p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
             return 108;
@@ -505,7 +527,7 @@ void Form1::PushButton6_Click()
 void Form1::PushButton12_Click()
 {
     withAnswer(
-        QStringLiteral("PushButton12_Click"), [this] { return results::askSaveFileName(toolkit_); },
+        QStringLiteral("PushButton12_Click"), [this] { return askSaveFileName(toolkit_); },
         [this](Procedure& p, const QString& name) {
             results::LineWriter file;
             p.step(106, [&] { file.create(name); });

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -38,7 +39,9 @@ struct MainWindowParts;
 class Form1 : public QMainWindow, private extract::RunHost, private results::Progress {
     Q_OBJECT
 public:
-    Form1(base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite, QWidget* parent = nullptr);
+    // The program folder holds the samples and the optional pointer and skin files.
+    Form1(base::Toolkit& toolkit, base::SettingsStore& settings, office::Suite& suite,
+          const QString& programFolder = app::programFolder(), QWidget* parent = nullptr);
     ~Form1() override;
 
     // The start-up steps; false when the program must end before the window is shown.
@@ -105,9 +108,15 @@ private:
     void setValue(int value) override;
     void setCaption(const QString& caption) override;
 
+    // The controls, group by group, and then what each does.
     void buildControls();
+    void buildLists();
+    QGroupBox* buildModes();
+    QGroupBox* buildOptions();
+    QHBoxLayout* buildBottomBar();
+    void wireControls();
     QPushButton* button(const char* name, const QString& caption);
-    // A list above its buttons, two to a row.
+    // A list above its buttons, one to a row.
     QGroupBox* listWithButtons(const QString& title, QTreeWidget* list,
                                std::initializer_list<std::pair<const char*, QString>> buttons);
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
@@ -124,6 +133,7 @@ private:
     base::Toolkit& toolkit_;
     base::SettingsStore& settings_;
     office::Suite& suite_;
+    const QString programFolder_;
 
     QTreeWidget* listView1_ = nullptr;
     QTreeWidget* listView2_ = nullptr;

@@ -89,16 +89,7 @@ QGroupBox* Form1::listWithButtons(const QString& title, QTreeWidget* list,
 
 void Form1::buildControls()
 {
-    listView1_ = makeList("ListView1", kInputHint);
-    listView2_ = makeList("ListView2", kResultsHint);
-    inputList_ = std::make_unique<TreeReportList>(listView1_);
-    resultsList_ = std::make_unique<TreeReportList>(listView2_);
-    listView1_->installEventFilter(this);
-    qApp->installEventFilter(this); // Escape stops a run in any window of the program
-    hover_->watchPlain(listView2_);
-    mouse_ =
-        new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder() + QStringLiteral("/drag.ico"));
-    mouse_->watchResults(listView2_);
+    buildLists();
 
     // Input files, with their buttons.
     QGroupBox* files = listWithButtons(QStringLiteral("Files"), listView1_,
@@ -109,6 +100,56 @@ void Form1::buildControls()
                                         {"PushButton14", QStringLiteral("Remove Filenames Containing X")},
                                         {"PushButton15", QStringLiteral("Remove Filenames Not Cont. X")}});
 
+    QGroupBox* modes = buildModes();
+
+    // Results, with their ways out.
+    QGroupBox* resultsBox = listWithButtons(QStringLiteral("Results"), listView2_,
+                                            {{"PushButton9", QStringLiteral("Clear List")},
+                                             {"PushButton6", QStringLiteral("Save Results As Text File")},
+                                             {"PushButton22", QStringLiteral("Remove Results Containing X")},
+                                             {"PushButton12", QStringLiteral("Save As Comma Delimited")},
+                                             {"PushButton23", QStringLiteral("Remove Results Not Cont. X")},
+                                             {"PushButton13", QStringLiteral("Copy Results To Clipboard")}});
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(files);
+    splitter->addWidget(modes);
+    splitter->addWidget(resultsBox);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 4);
+    splitter->setChildrenCollapsible(false);
+
+    QHBoxLayout* bottom = buildBottomBar();
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("Surface"));
+    hover_->watchPlain(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+    resize(1260, 760); // until it is placed as the person left it
+
+    wireControls();
+}
+
+void Form1::buildLists()
+{
+    listView1_ = makeList("ListView1", kInputHint);
+    listView2_ = makeList("ListView2", kResultsHint);
+    inputList_ = std::make_unique<TreeReportList>(listView1_);
+    resultsList_ = std::make_unique<TreeReportList>(listView2_);
+    listView1_->installEventFilter(this);
+    qApp->installEventFilter(this); // Escape stops a run in any window of the program
+    hover_->watchPlain(listView2_);
+    mouse_ =
+        new InputListMouse(listView1_, *inputList_, *hover_, toolkit_, programFolder_ + QStringLiteral("/drag.ico"));
+    mouse_->watchResults(listView2_);
+}
+
+QGroupBox* Form1::buildModes()
+{
     // Modes, each with its field or help.
     auto* modes = new QGroupBox(QStringLiteral("Extract"));
     auto* modesLayout = new QGridLayout(modes);
@@ -136,6 +177,13 @@ void Form1::buildControls()
         modesLayout->addWidget(button(help, QStringLiteral("Help >")), row++, 1);
     }
     modesLayout->setColumnStretch(0, 1);
+    modesLayout->addWidget(buildOptions(), row++, 0, 1, 2);
+    modesLayout->setRowStretch(row, 1);
+    return modes;
+}
+
+QGroupBox* Form1::buildOptions()
+{
     frame2_ = new QGroupBox(QStringLiteral("Options"));
     frame2_->setObjectName(QStringLiteral("Frame2"));
     hover_->watchPlain(frame2_);
@@ -153,32 +201,16 @@ void Form1::buildControls()
     options->addWidget(failureBoxes_);
     readDirectly_ = new QCheckBox(QStringLiteral("Read files directly where exact (faster)"));
     readDirectly_->setObjectName(QStringLiteral("ReadDirectly"));
-    readDirectly_->setToolTip(QStringLiteral(
-        "Reads OpenDocument files without the office wherever that gives exactly the office's texts; "
-        "the office reads the rest."));
+    readDirectly_->setToolTip(
+        QStringLiteral("Reads OpenDocument files without the office wherever that gives exactly the office's texts; "
+                       "the office reads the rest."));
     readDirectly_->hide(); // until a reader is offered
     options->addWidget(readDirectly_);
-    modesLayout->addWidget(frame2_, row++, 0, 1, 2);
-    modesLayout->setRowStretch(row, 1);
+    return frame2_;
+}
 
-    // Results, with their ways out.
-    QGroupBox* resultsBox = listWithButtons(QStringLiteral("Results"), listView2_,
-                                            {{"PushButton9", QStringLiteral("Clear List")},
-                                             {"PushButton6", QStringLiteral("Save Results As Text File")},
-                                             {"PushButton22", QStringLiteral("Remove Results Containing X")},
-                                             {"PushButton12", QStringLiteral("Save As Comma Delimited")},
-                                             {"PushButton23", QStringLiteral("Remove Results Not Cont. X")},
-                                             {"PushButton13", QStringLiteral("Copy Results To Clipboard")}});
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(files);
-    splitter->addWidget(modes);
-    splitter->addWidget(resultsBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 0);
-    splitter->setStretchFactor(2, 4);
-    splitter->setChildrenCollapsible(false);
-
+QHBoxLayout* Form1::buildBottomBar()
+{
     progressBar1_ = new QProgressBar;
     progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1_->setRange(0, 100);
@@ -199,16 +231,11 @@ void Form1::buildControls()
     bottom->addWidget(progressBar1_, 1);
     bottom->addWidget(stop);
     bottom->addWidget(report);
+    return bottom;
+}
 
-    auto* central = new QWidget;
-    central->setObjectName(QStringLiteral("Surface"));
-    hover_->watchPlain(central);
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(bottom);
-    setCentralWidget(central);
-    resize(1260, 760); // until it is placed as the person left it
-
+void Form1::wireControls()
+{
     // Each button calls its handler.
     connectClicks<Form1>(this,
                          {
@@ -233,7 +260,8 @@ void Form1::buildControls()
     connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) != QStringLiteral("0"));
+    failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) !=
+                              QStringLiteral("0"));
     connect(failureBoxes_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Failure Boxes"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });

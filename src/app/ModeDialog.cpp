@@ -20,7 +20,7 @@ void ModeDialog::setUpWindow(base::Procedure& p, int first)
 {
     p.step(first, [&] { ApplyFaceColor(this); });
     p.step(first + 2, [&] { setWindowIcon(main_.icon); });
-    loadCustomPointer(p, hover_, first + 4, first + 6);
+    loadCustomPointer(p, hover_, main_.programFolder, first + 4, first + 6);
 }
 
 QPushButton* ModeDialog::button(const char* name, const QString& caption)

@@ -24,6 +24,7 @@ struct MainWindowParts {
     const bool& appClosing;
     QWidget* resultsView; // disabled while a text-sets cell is tested
     QIcon icon;
+    QString programFolder; // where the custom pointer lies
 };
 
 // A mode dialog: modal over the main window, reading its input list and options and adding to its

@@ -20,26 +20,11 @@
 
 namespace app {
 
-namespace {
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-} // namespace
-
 QString programFolder()
 {
-    if (!programFolderOverride().isEmpty())
-        return programFolderOverride();
     const QString beside = QCoreApplication::applicationDirPath();
     const QString installed = QDir::cleanPath(beside + QStringLiteral("/../share/tabulynx"));
     return QFileInfo(installed).isDir() ? QDir::toNativeSeparators(installed) : beside;
-}
-
-void setProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
 }
 
 QCursor loadCursorFile(const QString& path)
@@ -59,9 +44,9 @@ QCursor loadCursorFile(const QString& path)
     return QCursor(image);
 }
 
-void loadCustomPointer(base::Procedure& p, HoverPointer& hover, int test, int load)
+void loadCustomPointer(base::Procedure& p, HoverPointer& hover, const QString& programFolder, int test, int load)
 {
-    const QString file = programFolder() + QStringLiteral("/HAND-M.CUR");
+    const QString file = programFolder + QStringLiteral("/HAND-M.CUR");
     if (p.test(test, [&] { return base::FileExists(file); }))
         p.step(load, [&] { hover.setCustomCursor(loadCursorFile(file)); });
 }

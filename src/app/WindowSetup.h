@@ -20,18 +20,17 @@ class SettingsStore;
 namespace app {
 
 // The program's own folder, where its samples and its optional pointer and skin files live: beside
-// the program in the build tree, share/tabulynx beside bin/ once installed.
+// the program in the build tree, share/tabulynx beside bin/ once installed. The windows are handed
+// it when made (tests hand them another).
 QString programFolder();
-// Points the windows at another program folder (tests).
-void setProgramFolder(const QString& folder);
 
 // The cursor in an image file; throws when the file cannot be read as one.
 QCursor loadCursorFile(const QString& path);
 
 // The two start-up steps of every window for its custom pointer: whether the pointer file lies
-// beside the program (test), and loading it (load).
+// in the program folder (test), and loading it (load).
 class HoverPointer;
-void loadCustomPointer(base::Procedure& p, HoverPointer& hover, int test, int load);
+void loadCustomPointer(base::Procedure& p, HoverPointer& hover, const QString& programFolder, int test, int load);
 
 // A named single-line field with a hint of what it takes.
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& hint);

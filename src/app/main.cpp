@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 #include "base/SettingsStore.h"
 #include "office/EngineSuite.h"
 #include "office/LibreOfficeSuite.h"
@@ -19,9 +19,9 @@ int main(int argc, char** argv)
     office::EngineSuite engines(suite, office::Engine::Auto);
     const office::Bounds bounds; // the office's own
     engines.setBounds(bounds.time, bounds.memoryBytes);
-    base::QtToolkit toolkit;
+    app::QtToolkit toolkit;
     base::SettingsStore settings;
-    app::Form1 form(toolkit, settings, engines);
+    app::Form1 form(toolkit, settings, engines, app::programFolder());
     form.offerDirectReading(
         [&engines](bool direct) { engines.setEngine(direct ? office::Engine::Auto : office::Engine::Office); });
     toolkit.setOwner(&form);

@@ -1,6 +1,6 @@
 #include "FolderScan.h"
 
-#include "ListFilters.h"
+#include "PathCleanUp.h"
 #include "base/Paths.h"
 #include "base/Procedure.h"
 #include "results/ReportList.h"

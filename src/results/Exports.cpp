@@ -12,22 +12,6 @@
 
 namespace results {
 
-QString askSaveFileName(base::Toolkit& toolkit)
-{
-    base::FileDialogRequest request;
-    request.title = QStringLiteral("Save");
-    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
-    request.save = true;
-    const QString name = toolkit.fileDialog(request);
-    if (name.isEmpty())
-        return {};
-    if (base::FileExists(name) &&
-        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
-                           base::YesNo) != base::AnswerYes)
-        return {};
-    return name;
-}
-
 QString padCell(const QString& text, int width)
 {
     if (width >= text.size())

@@ -6,11 +6,8 @@
 
 #include <QFile>
 
+// The exports only write: the window asks where to, and hands them the path chosen.
 namespace results {
-
-// Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
-// cancelled or declined.
-QString askSaveFileName(base::Toolkit& toolkit);
 
 // A text file written line by line in UTF-8, each line ended by CR LF; lines reach the disk in
 // large pieces. Failures throw with a description for the error report.

@@ -241,9 +241,7 @@ TEST_F(ReorderTest, TheListScrollsNearItsOwnEdges)
 
 TEST_F(FileListTest, TheShippedPointerImages)
 {
-    app::setProgramFolder(QStringLiteral(TABULYNX_SOURCE_DIR "/data"));
-    Window w(settingsFile());
-    app::setProgramFolder(QString());
+    Window w(settingsFile(), QStringLiteral(TABULYNX_SOURCE_DIR "/data"));
     auto* list = w.child<QTreeWidget>("ListView1");
     w.addFiles({"a", "b"});
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
@@ -275,9 +273,7 @@ protected:
         FileListTest::SetUp();
         for (const char* name : {"Budget.ods", "Poem.ods", "Sales.ods"})
             touch(samples(name));
-        app::setProgramFolder(dir.path());
     }
-    void TearDown() override { app::setProgramFolder(QString()); }
     QString samples(const char* name) const { return dir.filePath(QStringLiteral("Samples/")) + QLatin1String(name); }
 };
 
@@ -288,14 +284,14 @@ const QString kQuestion =
 TEST_F(SamplesTest, TheFirstStartRecordsThemAndTheButtonAddsThemOnce)
 {
     {
-        Window first(settingsFile());
+        Window first(settingsFile(), dir.path());
         ScriptedToolkit plain;
         EXPECT_EQ(
             filelist::UnscrambleText(first.settings.read(QStringLiteral("Snapshot")), filelist::kSampleKey, plain),
             samples("Budget.ods") + "|" + samples("Poem.ods") + "|" + samples("Sales.ods"));
     }
     touch(samples("Later.ods"));
-    Window w(settingsFile());
+    Window w(settingsFile(), dir.path());
     w.toolkit.messageAnswers = {base::AnswerNo, base::AnswerYes};
     w.click("PushButton21");
     w.click("PushButton21");
@@ -321,7 +317,7 @@ TEST_F(SamplesTest, TheFirstStartRecordsThemAndTheButtonAddsThemOnce)
 TEST_F(SamplesTest, WithoutAnyTheButtonStillAsks)
 {
     QDir(dir.filePath(QStringLiteral("Samples"))).removeRecursively();
-    Window w(settingsFile());
+    Window w(settingsFile(), dir.path());
     EXPECT_TRUE(w.settings.read(QStringLiteral("Snapshot")).isEmpty());
     w.toolkit.messageAnswers = {base::AnswerNo};
     w.click("PushButton21");

@@ -1,5 +1,5 @@
 #include "MainWindow.h"
-#include "base/QtToolkit.h"
+#include "app/QtToolkit.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,7 +254,8 @@ TEST_F(Form1Test, AFileThatCannotBeLoadedIsReportedAndTheRunGoesOn)
                                                                    .arg(missing)))
             << files->topLevelItem(1)->text(3).toStdString();
         static const QRegularExpression seconds(QStringLiteral("^[0-9]+\\.[0-9]{3}$"));
-        EXPECT_TRUE(seconds.match(files->topLevelItem(0)->text(2)).hasMatch()) << files->topLevelItem(0)->text(2).toStdString();
+        EXPECT_TRUE(seconds.match(files->topLevelItem(0)->text(2)).hasMatch())
+            << files->topLevelItem(0)->text(2).toStdString();
         EXPECT_EQ(report.findChild<QLabel*>(QStringLiteral("Summary"))->text().left(29),
                   QStringLiteral("3 file(s): 2 read, 1 failed, "));
     });
@@ -636,7 +637,7 @@ TEST(SaveDialog, ANameWithoutExtensionGetsTheChosenFiltersOne)
         {"", "Text Files (*.txt)", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(base::QtToolkit::withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
+        EXPECT_EQ(app::QtToolkit::withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
                   QString::fromUtf8(c.result))
             << c.name << " " << c.filter;
 }

@@ -14,11 +14,12 @@
 
 #include <functional>
 
-// The real main window, offscreen, on the real office, with a scripted toolkit and a settings
-// file of its own.
+// The real main window, offscreen, on the real office, with a scripted toolkit, a settings file of
+// its own and the program folder given.
 class Window {
 public:
-    explicit Window(const QString& settingsFile) : settings(settingsFile), form(toolkit, settings, windowSuite())
+    explicit Window(const QString& settingsFile, const QString& programFolder = app::programFolder())
+        : settings(settingsFile), form(toolkit, settings, windowSuite(), programFolder)
     {
         loaded = form.Form_Load();
     }

@@ -1,4 +1,4 @@
-#include "filelist/ListFilters.h"
+#include "results/ResultFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +14,7 @@ QStringList column(const MemoryReportList& list, int c)
     return texts;
 }
 
-TEST(NormalizeBackslashes, CollapsesPairsAndLeadingRuns)
-{
-    const QChar back = QLatin1Char('\\');
-    const std::tuple<QString, QChar, QString> cases[] = {
-        {QStringLiteral("C:\\\\Data\\\\\\Book.ods"), back, QStringLiteral("C:\\Data\\\\Book.ods")},
-        {QStringLiteral("\\\\\\\\server\\share\\a.ods"), back, QStringLiteral("\\\\server\\share\\a.ods")},
-        {QStringLiteral("\\x"), back, QStringLiteral("\\\\x")},
-        {QStringLiteral("\\\\\\"), back, QStringLiteral("\\\\")},
-        {QStringLiteral("C:\\\\\\\\a"), back, QStringLiteral("C:\\\\a")},
-        // Here the separator is '/', and a leading run is the root, not a network path.
-        {QStringLiteral("//home/me//books///a.ods"), QLatin1Char('/'), QStringLiteral("/home/me/books//a.ods")},
-        {QStringLiteral("relative//a.ods"), QLatin1Char('/'), QStringLiteral("relative/a.ods")},
-    };
-    for (const auto& [path, separator, expected] : cases)
-        EXPECT_EQ(filelist::NormalizeBackslashes(path, separator), expected) << path.toStdString();
-}
-
-TEST(ListFilters, RemoveByTextIgnoringCaseOnTheChosenColumn)
+TEST(ResultFilters, RemoveByTextIgnoringCaseOnTheChosenColumn)
 {
     struct Case {
         const char* what;
@@ -41,20 +24,20 @@ TEST(ListFilters, RemoveByTextIgnoringCaseOnTheChosenColumn)
     };
     const Case cases[] = {
         {"items containing, any case",
-         filelist::RemoveItemsContaining,
+         results::RemoveItemsContaining,
          QStringLiteral("ODS"),
          {QStringLiteral("/x/notes.txt"), QStringLiteral("/x/Ünï.OTS")}},
         {"items not containing",
-         filelist::RemoveItemsNotContaining,
+         results::RemoveItemsNotContaining,
          QStringLiteral("ods"),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/b/TWO.ODS")}},
         {"non-ASCII letters fold too",
-         filelist::RemoveItemsContaining,
+         results::RemoveItemsContaining,
          QStringLiteral("üNÏ"),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/x/notes.txt"),
           QStringLiteral("/b/TWO.ODS")}},
         {"blanks count",
-         filelist::RemoveItemsContaining,
+         results::RemoveItemsContaining,
          QStringLiteral(" "),
          {QStringLiteral("/a/One.ods"), QStringLiteral("/odsfolder/b.txt"), QStringLiteral("/x/notes.txt"),
           QStringLiteral("/x/Ünï.OTS"), QStringLiteral("/b/TWO.ODS")}},
@@ -68,7 +51,7 @@ TEST(ListFilters, RemoveByTextIgnoringCaseOnTheChosenColumn)
     }
 }
 
-TEST(ListFilters, ResultFiltersTestTheSecondColumnOnly)
+TEST(ResultFilters, ResultFiltersTestTheSecondColumnOnly)
 {
     MemoryReportList list;
     const std::pair<const char*, const char*> rows[] = {
@@ -78,19 +61,19 @@ TEST(ListFilters, ResultFiltersTestTheSecondColumnOnly)
         list.addSubItem(list.rowCount() - 1, QString::fromUtf8(text));
     }
     MemoryReportList copy = list;
-    filelist::RemoveResultsContaining(list, QStringLiteral("TOTAL"));
+    results::RemoveResultsContaining(list, QStringLiteral("TOTAL"));
     EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("Sum"), QStringLiteral("other")}));
-    filelist::RemoveResultsNotContaining(copy, QStringLiteral("total"));
+    results::RemoveResultsNotContaining(copy, QStringLiteral("total"));
     EXPECT_EQ(column(copy, 1), QStringList{QStringLiteral("Total 5")});
 }
 
-TEST(ListFilters, KeepTheItemIndexInStep)
+TEST(ResultFilters, KeepTheItemIndexInStep)
 {
     MemoryReportList list;
     list.addRow(QStringLiteral("a"));
     list.addRow(QStringLiteral("b"));
     list.addRow(QStringLiteral("a"));
-    filelist::RemoveItemsContaining(list, QStringLiteral("A"));
+    results::RemoveItemsContaining(list, QStringLiteral("A"));
     EXPECT_FALSE(list.containsItem(QStringLiteral("a")));
     EXPECT_TRUE(list.containsItem(QStringLiteral("b")));
 }

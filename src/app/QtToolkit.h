@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit.h"
+#include "base/Toolkit.h"
 
 #include <QElapsedTimer>
 
@@ -8,10 +8,10 @@
 
 class QWidget;
 
-namespace base {
+namespace app {
 
 // The toolkit on Qt Widgets: real boxes, dialogs and clipboard.
-class QtToolkit : public Toolkit {
+class QtToolkit : public base::Toolkit {
 public:
     // Boxes and dialogs are shown over the owner window once it is set.
     void setOwner(QWidget* owner) { owner_ = owner; }
@@ -20,7 +20,7 @@ public:
 
     int messageBox(const QString& text, int style, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    QString fileDialog(const FileDialogRequest& request) override;
+    QString fileDialog(const base::FileDialogRequest& request) override;
     QString browseForFolder(const QString& title, const QString& initialFolder) override;
     void clearClipboard() override;
     void setClipboardText(const QString& text) override;
@@ -42,4 +42,4 @@ private:
     QElapsedTimer sinceRepaint_;
 };
 
-} // namespace base
+} // namespace app

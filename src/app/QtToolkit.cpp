@@ -14,14 +14,14 @@
 
 #include <cstdlib>
 
-namespace base {
+namespace app {
 namespace {
 // The classic dialog returned all names in one buffer of this many characters.
 constexpr qsizetype kFileNameBuffer = 30000;
 
 QString titleOr(const QString& title)
 {
-    return title.isEmpty() ? kAppTitle : title;
+    return title.isEmpty() ? base::kAppTitle : title;
 }
 
 // "Caption|*.a;*.b|All|*.*" becomes Qt's "Caption (*.a *.b);;All (*)".
@@ -64,14 +64,14 @@ int QtToolkit::messageBox(const QString& text, int style, const QString& title)
     QMessageBox box(owner_);
     box.setWindowTitle(titleOr(title));
     box.setText(displayText(text));
-    box.setIcon((style & Exclamation) == Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
-    if ((style & 7) == YesNo) {
+    box.setIcon((style & base::Exclamation) == base::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if ((style & 7) == base::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+        return box.exec() == QMessageBox::Yes ? base::AnswerYes : base::AnswerNo;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
-    return AnswerOk;
+    return base::AnswerOk;
 }
 
 QString QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
@@ -82,7 +82,7 @@ QString QtToolkit::inputBox(const QString& prompt, const QString& title, const Q
     return ok ? text : QString();
 }
 
-QString QtToolkit::fileDialog(const FileDialogRequest& request)
+QString QtToolkit::fileDialog(const base::FileDialogRequest& request)
 {
     const QString filter = qtFilter(request.filter);
     if (request.save) { // the program asks about overwriting itself
@@ -102,7 +102,7 @@ QString QtToolkit::fileDialog(const FileDialogRequest& request)
     for (const QString& file : files)
         joined += QChar(0) + QFileInfo(file).fileName();
     if (joined.size() >= kFileNameBuffer)
-        throw FileDialogBufferTooSmall();
+        throw base::FileDialogBufferTooSmall();
     return joined;
 }
 
@@ -122,7 +122,7 @@ void QtToolkit::setClipboardText(const QString& text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text);
     if (clipboard->text() != text)
-        throw ClipboardError("The clipboard could not be set.");
+        throw base::ClipboardError("The clipboard could not be set.");
 }
 
 void QtToolkit::yield()
@@ -192,4 +192,4 @@ void QtToolkit::endProgram()
     std::quick_exit(0);
 }
 
-} // namespace base
+} // namespace app
