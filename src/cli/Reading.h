@@ -28,6 +28,20 @@ struct Outcome {
 // Loads one file, runs the mode over it and closes it; every failure ends up in the outcome.
 Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out);
 
+// How a ParallelReader reads.
+struct ReadingOptions {
+    office::Bounds bounds;
+    int jobs = 1;
+    Format format = Format::Jsonl;
+    // Results keep their texts only when the printer needs them (to drop duplicates, or for the
+    // aligned text, which prints them apart).
+    bool keepTexts = false;
+    odf::Engine engine = odf::Engine::Auto;
+    // What results and documents read ahead may hold in memory, for all files together; past it,
+    // results wait in a temporary file and no document is parsed ahead.
+    size_t readAheadBytes = size_t(32) << 20;
+};
+
 // Reads the files with several threads at once and hands the results over in file order. A file
 // that the built-in reader takes, for a mode that only visits texts, costs no office and no copy of
 // its results: a reading thread parses it ahead, and the printing thread runs the mode over it when
@@ -39,11 +53,9 @@ Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file
 // except while parsed documents wait: then the files go in order, as they will be printed.
 class ParallelReader {
 public:
-    // Results keep their texts only when the printer needs them (to drop duplicates, or for the
-    // aligned text, which prints them apart). A document handed to the printing thread asks
-    // printerOffice, should it ask an office at all.
-    ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                   Format format, bool keepTexts, odf::Engine engine, office::Suite& printerOffice);
+    // A document handed to the printing thread asks printerOffice, should it ask an office at all.
+    ParallelReader(const QStringList& files, const ModeCall& call, const ReadingOptions& options,
+                   office::Suite& printerOffice);
     ~ParallelReader();
     // Writes the file's results as they come, then returns how it ended.
     Outcome drain(qsizetype index, Printer& out);
@@ -75,14 +87,11 @@ private:
 
     const QStringList& files_;
     const ModeCall& call_;
-    office::Bounds bounds_;
-    Format format_;
-    bool keepTexts_;
-    odf::Engine engine_;
+    ReadingOptions options_;
     office::Suite& printerOffice_;
     bool handsOver_; // whether documents go to the printing thread
     std::vector<Slot> slots_;
-    std::vector<qint64> sizes_;   // of the files, for the order of reading
+    std::vector<qint64> sizes_; // of the files, for the order of reading
     std::vector<bool> taken_;
     qsizetype firstUntaken_ = 0;
     std::vector<std::unique_ptr<QThread>> threads_;
