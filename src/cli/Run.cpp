@@ -96,9 +96,6 @@ int run(Options options, const Streams& streams)
     reading.jobs = int(std::min<qsizetype>(jobs, std::max<qsizetype>(1, options.files.size())));
     const bool unique = options.unique && options.call.dropsDuplicates;
     reading.keepTexts = unique || reading.format == Format::Text;
-    // Tests set it lower to try the temporary file.
-    if (qEnvironmentVariableIsSet("TABULYNX_READ_AHEAD_BYTES"))
-        reading.readAheadBytes = size_t(qEnvironmentVariableIntValue("TABULYNX_READ_AHEAD_BYTES"));
     // The one office of a run with one job; with more, the office of the documents the built-in
     // reader took, should one ask an office.
     office::LibreOfficeSuite office;
