@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -277,29 +278,37 @@ Outcome ParallelReader::drain(qsizetype index, Printer& out)
         const bool done = slot.done;
         Spill* spill = slot.spill.get();
         lock.unlock();
-        try {
-            for (const Entry& entry : ready)
-                out.write(entry);
-            // What went to the temporary file came after everything kept in memory.
-            if (spill) {
-                const uint64_t written = spill->written();
-                while (spillRead < written)
-                    for (const Entry& entry : spill->read(spillRead, written))
-                        out.write(entry);
-            }
-        } catch (const OutputClosed&) {
-            Outcome closed;
-            closed.outputClosed = true;
-            return closed;
-        } catch (const std::exception& e) {
-            Outcome failed;
-            failed.problem = QString::fromUtf8(e.what());
-            return failed;
-        }
+        if (std::optional<Outcome> ended = writeOut(ready, spill, spillRead, out))
+            return std::move(*ended);
         lock.lock();
         if (done && slot.entries.empty() && (!slot.spill || slot.spill->written() == spillRead))
             return std::move(slot.outcome);
     }
+}
+
+std::optional<Outcome> ParallelReader::writeOut(const std::deque<Entry>& ready, Spill* spill, uint64_t& spillRead,
+                                                Printer& out)
+{
+    try {
+        for (const Entry& entry : ready)
+            out.write(entry);
+        // What went to the temporary file came after everything kept in memory.
+        if (spill) {
+            const uint64_t written = spill->written();
+            while (spillRead < written)
+                for (const Entry& entry : spill->read(spillRead, written))
+                    out.write(entry);
+        }
+    } catch (const OutputClosed&) {
+        Outcome closed;
+        closed.outputClosed = true;
+        return closed;
+    } catch (const std::exception& e) {
+        Outcome failed;
+        failed.problem = QString::fromUtf8(e.what());
+        return failed;
+    }
+    return std::nullopt;
 }
 
 void ParallelReader::quit()

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -84,6 +86,10 @@ private:
     void keep(qsizetype index, Entry entry);
     // Reads the file whose turn it is in this thread; false (nothing printed) when it needs the office.
     bool readHere(qsizetype index, Printer& out, Outcome& outcome);
+    // Writes the results taken from a file's slot, then those its temporary file holds past
+    // spillRead; how the file ended when the writing ended it.
+    static std::optional<Outcome> writeOut(const std::deque<Entry>& ready, Spill* spill, uint64_t& spillRead,
+                                           Printer& out);
 
     const QStringList& files_;
     const ModeCall& call_;
