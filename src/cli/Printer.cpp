@@ -143,7 +143,10 @@ bool AlignedTable::writeTo(std::FILE* out)
     }
 }
 
-Printer::Printer(bool unique, std::function<void(Entry)> keep) : unique_(unique), keep_(std::move(keep)) {}
+Printer::Printer(bool unique, std::function<void(Entry)> keep, std::FILE* out)
+    : unique_(unique), out_(out), keep_(std::move(keep))
+{
+}
 
 Printer::~Printer() = default;
 
@@ -160,7 +163,7 @@ void Printer::begin()
 {
     if (format_ == Format::Csv || format_ == Format::Tsv) {
         const std::string header = separatedLine(columns_, format_ == Format::Csv ? ',' : '\t');
-        if (std::fwrite(header.data(), 1, header.size(), stdout) != header.size())
+        if (std::fwrite(header.data(), 1, header.size(), out_) != header.size())
             throw OutputClosed{};
     }
     // The window's two columns, when it shows each result's file beside it.
@@ -171,7 +174,7 @@ void Printer::begin()
 
 bool Printer::end()
 {
-    return !table_ || table_->writeTo(stdout);
+    return !table_ || table_->writeTo(out_);
 }
 
 std::string Printer::render(const JsonLine& line) const
@@ -194,7 +197,7 @@ void Printer::write(const Entry& entry)
         table_->add({base::decodePath(QByteArray::fromStdString(entry.line)), entry.text});
         return;
     }
-    if (std::fwrite(entry.line.data(), 1, entry.line.size(), stdout) != entry.line.size())
+    if (std::fwrite(entry.line.data(), 1, entry.line.size(), out_) != entry.line.size())
         throw OutputClosed{};
 }
 
@@ -208,6 +211,5 @@ QString Printer::takeProblem()
 {
     return std::exchange(problem_, QString());
 }
-
 
 } // namespace cli

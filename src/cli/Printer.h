@@ -64,7 +64,7 @@ private:
 // A printer that reads files beside others keeps its results, to be written in file order.
 class Printer {
 public:
-    explicit Printer(bool unique, std::function<void(Entry)> keep = {});
+    explicit Printer(bool unique, std::function<void(Entry)> keep = {}, std::FILE* out = stdout);
     ~Printer();
     // Separated values give each result the named columns, in that order.
     void setFormat(Format format, const QStringList& columns);
@@ -85,6 +85,7 @@ private:
     std::string render(const JsonLine& line) const;
 
     bool unique_;
+    std::FILE* out_;
     Format format_ = Format::Jsonl;
     QStringList columns_;
     std::vector<std::string> columnNames_; // the same, as the fields name them

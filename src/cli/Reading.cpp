@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -81,10 +82,6 @@ private:
 };
 
 namespace {
-// In memory, for all files together; tests set it lower to try the temporary file.
-const size_t kReadAheadBytes = qEnvironmentVariableIsSet("TABULYNX_READ_AHEAD_BYTES")
-                                   ? size_t(qEnvironmentVariableIntValue("TABULYNX_READ_AHEAD_BYTES"))
-                                   : size_t(32) << 20;
 // What a parsed document holds, for each byte of its file: about 30 for a sheet of short texts
 // (measured), and never more than the reader keeps before it reads a sheet again as it is visited.
 constexpr qint64 kDocumentBytesPerFileByte = 32;
@@ -145,8 +142,8 @@ public:
             need(end);
             Entry entry;
             entry.line.assign(held.constData() + at + sizeof lineSize, size_t(lineSize));
-            entry.text =
-                QString(reinterpret_cast<const QChar*>(held.constData() + textAt + sizeof textSize), qsizetype(textSize));
+            entry.text = QString(reinterpret_cast<const QChar*>(held.constData() + textAt + sizeof textSize),
+                                 qsizetype(textSize));
             entries.push_back(std::move(entry));
             at = end;
             if (uint64_t(at) >= kPiece)
@@ -188,16 +185,16 @@ private:
     QByteArray pending_; // entries not yet written, of the writing thread alone
 };
 
-ParallelReader::ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                               Format format, bool keepTexts, office::Engine engine, office::Suite& printerOffice)
-    : files_(files), call_(call), bounds_(bounds), format_(format), keepTexts_(keepTexts), engine_(engine),
-      printerOffice_(printerOffice), handsOver_(call.visitsOnly && engine != office::Engine::Office),
-      slots_(size_t(files.size())), taken_(size_t(files.size()))
+ParallelReader::ParallelReader(const QStringList& files, const ModeCall& call, const ReadingOptions& options,
+                               office::Suite& printerOffice)
+    : files_(files), call_(call), options_(options), printerOffice_(printerOffice),
+      handsOver_(call.visitsOnly && options.engine != office::Engine::Office), slots_(size_t(files.size())),
+      taken_(size_t(files.size()))
 {
     sizes_.reserve(size_t(files.size()));
     for (const QString& file : files)
         sizes_.push_back(base::pathFacts(file).size);
-    for (int j = 0; j < jobs; ++j) {
+    for (int j = 0; j < options.jobs; ++j) {
         threads_.emplace_back(QThread::create([this] { work(); }));
         threads_.back()->start();
     }
@@ -213,8 +210,8 @@ ParallelReader::~ParallelReader()
 bool ParallelReader::readHere(qsizetype index, Printer& out, Outcome& outcome)
 {
     Seat none(nullptr);
-    office::EngineSuite suite(none, engine_);
-    suite.setBounds(bounds_.time, bounds_.memoryBytes);
+    office::EngineSuite suite(none, options_.engine);
+    suite.setBounds(options_.bounds.time, options_.bounds.memoryBytes);
     bool wantsOffice = false;
     outcome = outcomeOf(out, [&] {
         std::unique_ptr<office::Document> document;
@@ -281,29 +278,37 @@ Outcome ParallelReader::drain(qsizetype index, Printer& out)
         const bool done = slot.done;
         Spill* spill = slot.spill.get();
         lock.unlock();
-        try {
-            for (const Entry& entry : ready)
-                out.write(entry);
-            // What went to the temporary file came after everything kept in memory.
-            if (spill) {
-                const uint64_t written = spill->written();
-                while (spillRead < written)
-                    for (const Entry& entry : spill->read(spillRead, written))
-                        out.write(entry);
-            }
-        } catch (const OutputClosed&) {
-            Outcome closed;
-            closed.outputClosed = true;
-            return closed;
-        } catch (const std::exception& e) {
-            Outcome failed;
-            failed.problem = QString::fromUtf8(e.what());
-            return failed;
-        }
+        if (std::optional<Outcome> ended = writeOut(ready, spill, spillRead, out))
+            return std::move(*ended);
         lock.lock();
         if (done && slot.entries.empty() && (!slot.spill || slot.spill->written() == spillRead))
             return std::move(slot.outcome);
     }
+}
+
+std::optional<Outcome> ParallelReader::writeOut(const std::deque<Entry>& ready, Spill* spill, uint64_t& spillRead,
+                                                Printer& out)
+{
+    try {
+        for (const Entry& entry : ready)
+            out.write(entry);
+        // What went to the temporary file came after everything kept in memory.
+        if (spill) {
+            const uint64_t written = spill->written();
+            while (spillRead < written)
+                for (const Entry& entry : spill->read(spillRead, written))
+                    out.write(entry);
+        }
+    } catch (const OutputClosed&) {
+        Outcome closed;
+        closed.outputClosed = true;
+        return closed;
+    } catch (const std::exception& e) {
+        Outcome failed;
+        failed.problem = QString::fromUtf8(e.what());
+        return failed;
+    }
+    return std::nullopt;
 }
 
 void ParallelReader::quit()
@@ -316,16 +321,16 @@ void ParallelReader::quit()
 void ParallelReader::keep(qsizetype index, Entry entry)
 {
     Slot& slot = slots_[size_t(index)];
-    if (!keepTexts_)
+    if (!options_.keepTexts)
         entry.text.clear();
     std::unique_lock lock(mutex_);
     if (quit_)
         throw Interrupted{};
     const size_t size = entry.line.size() + 2 * size_t(entry.text.size()) + sizeof(Entry);
-    if (!slot.spill && (heldBytes_ + size <= kReadAheadBytes || head_ == index)) {
+    if (!slot.spill && (heldBytes_ + size <= options_.readAheadBytes || head_ == index)) {
         // The file whose turn it is streams, as fast as the output takes it.
         while (!changed_.wait_for(lock, kSignalCheck, [&] {
-            return slot.bytes == 0 || heldBytes_ + size <= kReadAheadBytes || quit_;
+            return slot.bytes == 0 || heldBytes_ + size <= options_.readAheadBytes || quit_;
         }))
             if (stopSignal())
                 throw Interrupted{};
@@ -364,7 +369,7 @@ qsizetype ParallelReader::take()
         }
         // Parsed documents wait in memory, as results do: past the bound, only the file whose
         // turn it is may be taken, once the printing thread found that it needs the office.
-        if (heldDocumentBytes_ <= kReadAheadBytes ||
+        if (heldDocumentBytes_ <= options_.readAheadBytes ||
             (firstUntaken_ == head_ && slots_[size_t(head_)].needsOffice))
             break;
         changed_.wait(lock);
@@ -383,7 +388,7 @@ qsizetype ParallelReader::take()
 void ParallelReader::work()
 {
     office::LibreOfficeSuite office; // started by the first file that needs it
-    office.setBounds(bounds_);
+    office.setBounds(options_.bounds);
     for (;;) {
         const qsizetype i = take();
         if (i < 0)
@@ -394,11 +399,11 @@ void ParallelReader::work()
             outcome.interrupted = true;
         } else {
             auto seat = std::make_unique<Seat>(&office);
-            office::EngineSuite suite(*seat, engine_);
-            suite.setBounds(bounds_.time, bounds_.memoryBytes);
+            office::EngineSuite suite(*seat, options_.engine);
+            suite.setBounds(options_.bounds.time, options_.bounds.memoryBytes);
             std::unique_ptr<office::Document> parsed;
             Printer out(false, [this, i](Entry entry) { keep(i, std::move(entry)); });
-            out.setFormat(format_, call_.columns);
+            out.setFormat(options_.format, call_.columns);
             outcome = outcomeOf(out, [&] {
                 auto document = suite.loadHidden(files_[i]);
                 if (handsOver_ && !seat->asked())

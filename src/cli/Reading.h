@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -28,6 +30,20 @@ struct Outcome {
 // Loads one file, runs the mode over it and closes it; every failure ends up in the outcome.
 Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file, Printer& out);
 
+// How a ParallelReader reads.
+struct ReadingOptions {
+    office::Bounds bounds;
+    int jobs = 1;
+    Format format = Format::Jsonl;
+    // Results keep their texts only when the printer needs them (to drop duplicates, or for the
+    // aligned text, which prints them apart).
+    bool keepTexts = false;
+    office::Engine engine = office::Engine::Auto;
+    // What results and documents read ahead may hold in memory, for all files together; past it,
+    // results wait in a temporary file and no document is parsed ahead.
+    size_t readAheadBytes = size_t(32) << 20;
+};
+
 // Reads the files with several threads at once and hands the results over in file order. A file
 // that the built-in reader takes, for a mode that only visits texts, costs no office and no copy of
 // its results: a reading thread parses it ahead, and the printing thread runs the mode over it when
@@ -39,11 +55,9 @@ Outcome readFile(office::Suite& suite, const ModeCall& call, const QString& file
 // except while parsed documents wait: then the files go in order, as they will be printed.
 class ParallelReader {
 public:
-    // Results keep their texts only when the printer needs them (to drop duplicates, or for the
-    // aligned text, which prints them apart). A document handed to the printing thread asks
-    // printerOffice, should it ask an office at all.
-    ParallelReader(const QStringList& files, const ModeCall& call, const office::Bounds& bounds, int jobs,
-                   Format format, bool keepTexts, office::Engine engine, office::Suite& printerOffice);
+    // A document handed to the printing thread asks printerOffice, should it ask an office at all.
+    ParallelReader(const QStringList& files, const ModeCall& call, const ReadingOptions& options,
+                   office::Suite& printerOffice);
     ~ParallelReader();
     // Writes the file's results as they come, then returns how it ended.
     Outcome drain(qsizetype index, Printer& out);
@@ -72,17 +86,18 @@ private:
     void keep(qsizetype index, Entry entry);
     // Reads the file whose turn it is in this thread; false (nothing printed) when it needs the office.
     bool readHere(qsizetype index, Printer& out, Outcome& outcome);
+    // Writes the results taken from a file's slot, then those its temporary file holds past
+    // spillRead; how the file ended when the writing ended it.
+    static std::optional<Outcome> writeOut(const std::deque<Entry>& ready, Spill* spill, uint64_t& spillRead,
+                                           Printer& out);
 
     const QStringList& files_;
     const ModeCall& call_;
-    office::Bounds bounds_;
-    Format format_;
-    bool keepTexts_;
-    office::Engine engine_;
+    ReadingOptions options_;
     office::Suite& printerOffice_;
     bool handsOver_; // whether documents go to the printing thread
     std::vector<Slot> slots_;
-    std::vector<qint64> sizes_;   // of the files, for the order of reading
+    std::vector<qint64> sizes_; // of the files, for the order of reading
     std::vector<bool> taken_;
     qsizetype firstUntaken_ = 0;
     std::vector<std::unique_ptr<QThread>> threads_;

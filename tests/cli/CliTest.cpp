@@ -254,7 +254,9 @@ TEST(Cli, AFileNamedLikeTheListOptionIsReadAfterTheDoubleDash)
          {"--files-from", "--files-from", "plain.ods"}},
         {{"--files-from", "list", "cells"}, {"cells"}, {"plain.ods"}},
         {{"containing", "--files-from", "list", "--", "Plain"}, {"containing", "Plain"}, {"plain.ods"}},
-        {{"containing", "--files-from", "list", "--", "e", "--files-from"}, {"containing", "e"}, {"--files-from", "plain.ods"}},
+        {{"containing", "--files-from", "list", "--", "e", "--files-from"},
+         {"containing", "e"},
+         {"--files-from", "plain.ods"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -292,15 +294,16 @@ for name in (given, listed):
     os.remove(name)
 print(json.dumps({'status': run.returncode, 'same': files == [given, listed],
                   'err': run.stderr.decode('utf-8', 'replace')}))
-)", QStringLiteral(TABULYNX_CLI), fixture("legacy.sxc"), dir.path()});
+)",
+                             QStringLiteral(TABULYNX_CLI), fixture("legacy.sxc"), dir.path()});
     ASSERT_TRUE(python.waitForFinished(300000));
     const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     ASSERT_FALSE(result.isEmpty()) << python.readAllStandardError().toStdString();
     EXPECT_TRUE(result["same"].toBool()); // both files read, and named with their own bytes
     EXPECT_EQ(result["status"].toInt(), 1);
     // The missing one is reported on one line, its odd bytes written out.
-    EXPECT_EQ(result["err"].toString(),
-              "tabulynx-cli: " + dir.path() + "/gone\\xe9\\nx.sxc: The file " + dir.path() + "/gone\\xe9\\nx.sxc does not exist.\n");
+    EXPECT_EQ(result["err"].toString(), "tabulynx-cli: " + dir.path() + "/gone\\xe9\\nx.sxc: The file " + dir.path() +
+                                            "/gone\\xe9\\nx.sxc does not exist.\n");
 }
 
 TEST(Cli, AStopSignalEndsAfterTheLineBeingPrintedAndLeavesNothing)
@@ -354,13 +357,12 @@ bool hasVolatileFunctions(const QString& file)
 
 // The same bytes on both streams, whether one office reads the files or two; only a cell whose
 // formula the office recalculates at every load (RAND, NOW, ...) may show another value.
-void expectSameWithTwoJobs(const QStringList& files, const QString& mode = "cells",
-                           const QStringList& environment = {})
+void expectSameWithTwoJobs(const QStringList& files, const QString& mode = "cells")
 {
     // Bounds that a busy test machine cannot reach on the corpus's largest sheet.
     const QStringList options{"--timeout", "600", "--jobs"};
     const CliRun one = cli(options + QStringList{"1"} + mode.split(' ') + files);
-    const CliRun two = cli(options + QStringList{"2"} + mode.split(' ') + files, environment);
+    const CliRun two = cli(options + QStringList{"2"} + mode.split(' ') + files);
     EXPECT_EQ(one.status, two.status);
     EXPECT_EQ(one.err, two.err);
     EXPECT_FALSE(one.out.isEmpty());
@@ -384,10 +386,8 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrints)
     for (const QString& name : QDir(QStringLiteral(TABULYNX_SOURCE_DIR "/Samples")).entryList({"*.ods"}, QDir::Files))
         files << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/") + name;
     files << fixture("cells.ods") << fixture("no such file.ods") << fixture("legacy.sxc") << fixture("runs.ods");
+    // With less memory for reading ahead, in ReadingTest.
     expectSameWithTwoJobs(files);
-    // Files read ahead keep their results in a temporary file once memory is used up; here at once.
-    expectSameWithTwoJobs(files, "cells", {"TABULYNX_READ_AHEAD_BYTES=0"});
-    expectSameWithTwoJobs(files, "--unique containing e", {"TABULYNX_READ_AHEAD_BYTES=0"});
 }
 
 TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
@@ -402,20 +402,21 @@ TEST(Cli, TwoJobsPrintWhatOneJobPrintsOnTheCorpus)
 
 TEST(Cli, SeveralJobsReadWhatTheBuiltinReaderTakesWithoutOfficeOrTemporaryFiles)
 {
-    // No office to start, a file where the temporary folder should be, and no memory for results
-    // read ahead: a run that started an office or kept results in a temporary file would fail.
+    // No office to start, and a file where the temporary folder should be: a run that started an
+    // office or kept results in a temporary file would fail (without memory for reading ahead, in
+    // ReadingTest).
     QTemporaryDir dir;
     QFile notAFolder(dir.filePath("not-a-folder"));
     ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
     notAFolder.close();
-    const QStringList environment{"TMPDIR=" + notAFolder.fileName(), "TABULYNX_OFFICE_PROGRAM=/nonexistent/program",
-                                  "TABULYNX_READ_AHEAD_BYTES=0"};
+    const QStringList environment{"TMPDIR=" + notAFolder.fileName(), "TABULYNX_OFFICE_PROGRAM=/nonexistent/program"};
     QStringList files;
     for (int i = 0; i < 8; ++i)
         files << fixture("cells.ods") << fixture("runs.fods") << fixture("runs.ods")
               << QStringLiteral(TABULYNX_SOURCE_DIR "/Samples/Inventory.ods");
     files << fixture("no such file.ods") << fixture("cells.fods");
-    const QStringList modes[] = {{"cells"}, {"--format", "csv", "containing", "e"}, {"--unique", "sets", "--text", "o"}};
+    const QStringList modes[] = {
+        {"cells"}, {"--format", "csv", "containing", "e"}, {"--unique", "sets", "--text", "o"}};
     for (const QStringList& mode : modes) {
         const CliRun one = cli(QStringList{"--jobs", "1"} + mode + files, environment);
         EXPECT_EQ(one.status, 1);
@@ -438,12 +439,11 @@ TEST(Cli, SeveralJobsGiveTheFilesThatNeedTheOfficeToTheirOffices)
     const QString tabbed = writeFods(dir.filePath("tabbed.fods"), {{"T", {{"a\tb", "c"}}}});
     QStringList files;
     for (int i = 0; i < 3; ++i)
-        files << fixture("cells.ods") << tabbed << fixture("runs.ods") << fixture("legacy.sxc")
-              << fixture("runs.fods");
-    for (const char* readAhead : {"TABULYNX_READ_AHEAD_BYTES=0", "TABULYNX_READ_AHEAD_BYTES=100000000"}) {
-        SCOPED_TRACE(readAhead);
-        const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files, {readAhead});
-        const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files, {readAhead});
+        files << fixture("cells.ods") << tabbed << fixture("runs.ods") << fixture("legacy.sxc") << fixture("runs.fods");
+    {
+        // Whatever the memory for reading ahead, in ReadingTest.
+        const CliRun one = cli(QStringList{"--jobs", "1", "cells"} + files);
+        const CliRun two = cli(QStringList{"--jobs", "2", "cells"} + files);
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.err, QString());
         EXPECT_TRUE(one.out.contains("\"sheet\": \"T\"")) << one.out.toStdString();
@@ -492,8 +492,7 @@ TEST(Cli, SeparatedValuesAreQuotedExactlyWhereTheyMustBe)
 {
     // Names with either separator, and one whose byte is not UTF-8 (U+FFFD in a text file).
     QTemporaryDir dir;
-    const std::vector<FodsSheet> sheets{
-        {"S", {{"plain", "a,b", "say \"hi\""}, {"two\nlines", "Ünï €", "€,x", "end"}}}};
+    const std::vector<FodsSheet> sheets{{"S", {{"plain", "a,b", "say \"hi\""}, {"two\nlines", "Ünï €", "€,x", "end"}}}};
     const QString comma = writeFods(dir.filePath("my,book.fods"), sheets);
     const QString tab = writeFods(dir.filePath("my\tbook.fods"), sheets);
     const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xe9.fods";
@@ -517,8 +516,8 @@ TEST(Cli, SeparatedValuesAreQuotedExactlyWhereTheyMustBe)
     };
     const Case cases[] = {
         {{"--format", "csv", "cells", comma},
-         csv + lines("\"" + comma + "\",S,", {"0,0,plain", "0,1,\"a,b\"", "0,2,\"say \"\"hi\"\"\"", "1,0,\"two\nlines\"",
-                                              "1,1,Ünï €", "1,2,\"€,x\"", "1,3,end"})},
+         csv + lines("\"" + comma + "\",S,", {"0,0,plain", "0,1,\"a,b\"", "0,2,\"say \"\"hi\"\"\"",
+                                              "1,0,\"two\nlines\"", "1,1,Ünï €", "1,2,\"€,x\"", "1,3,end"})},
         {{"--format", "tsv", "cells", comma},
          tsv + lines(comma + "\tS\t", {"0\t0\tplain", "0\t1\ta,b", "0\t2\t\"say \"\"hi\"\"\"", "1\t0\t\"two\nlines\"",
                                        "1\t1\tÜnï €", "1\t2\t€,x", "1\t3\tend"})},

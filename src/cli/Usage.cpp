@@ -1,0 +1,72 @@
+#include "Usage.h"
+
+namespace cli {
+
+const char* const kUsage =
+    "Usage: tabulynx-cli [OPTION]... SUBCOMMAND ARGUMENTS... [FILE]...\n"
+    "\n"
+    "Reads spreadsheets through LibreOffice (started headless for the run, ended after it) and\n"
+    "prints what one extraction mode selects, as one JSON object per line, in file order.\n"
+    "\n"
+    "  cells FILE...                      every non-empty cell of every sheet, row by row\n"
+    "  containing TEXT FILE...            the cells whose text contains TEXT (letter case counts)\n"
+    "  without TEXT FILE...               the non-empty cells whose text does not contain TEXT\n"
+    "  location ADDRESSES FILE...         the cells named in ADDRESSES (\"C2, C3\") on every sheet;\n"
+    "                                     text is \"Sheet!address \" followed by the cell's text\n"
+    "  block UPPER-LEFT BOTTOM-RIGHT SHEET FILE...\n"
+    "                                     the content cells of one block on the sheet named SHEET,\n"
+    "                                     joined by \", \": one result per file\n"
+    "  between START END FILE...          every text between START and END, repeatedly, over the\n"
+    "                                     cell texts joined by blanks; letter case ignored\n"
+    "  sets --text TEXT [--text TEXT]... FILE...\n"
+    "                                     the cells that contain any TEXT, letter case ignored;\n"
+    "                                     a cell is listed once for every TEXT it contains\n"
+    "\n"
+    "Every object has \"file\" and \"text\" (what the program's results list shows for it), and\n"
+    "\"sheet\" with \"row\" and \"column\" (zero-based) or \"address\" wherever the result comes from\n"
+    "one cell; \"set\" names the TEXT a sets result contains; a block has \"sheet\" and \"range\".\n"
+    "\n"
+    "Without --unique everything is printed, as the program adds it with \"Keep duplicate\n"
+    "results\" on; --unique drops a text printed before, as the program drops it with the option\n"
+    "off (all cells are always printed).\n"
+    "\n"
+    "A file that cannot be read (or, for block, lacks the sheet) is reported on standard error\n"
+    "as 'tabulynx-cli: FILE: reason'; the other files are still read. Exit status: 0 when every\n"
+    "file was read and printed, 1 otherwise (also when the output is closed early, and then no\n"
+    "further file is read), 2 for a usage error. SUBCOMMAND --help prints this text.\n"
+    "\n"
+    "Options:\n"
+    "  --unique                 drop a text printed before (see above)\n"
+    "  --timeout SECONDS        the time one file may take, read directly or by the office\n"
+    "                           (default 60); a file that takes longer fails with that reason,\n"
+    "                           and an office is started again\n"
+    "  --max-memory SIZE        the memory one file may take, as 800M or 2G (default: a\n"
+    "                           quarter of this machine's memory); likewise\n"
+    "  --files-from FILE        read the FILEs to read from FILE, one per line ('-': standard input)\n"
+    "  --null                   the names in --files-from end with NUL instead (find -print0)\n"
+    "  --format jsonl|csv|tsv|text\n"
+    "                           JSON Lines (the default), or comma- or tab-separated values with a\n"
+    "                           header row (a value holding the separator, a quote or a line break\n"
+    "                           is quoted, its quotes doubled), or the window's aligned text export\n"
+    "                           (Source Filename, Extraction Results), printed once all is read\n"
+    "  --engine auto|builtin|office\n"
+    "                           who reads the files: the built-in reader where it is certain to\n"
+    "                           give the office's texts and the office otherwise (auto, the\n"
+    "                           default); the built-in reader alone, which never starts the office\n"
+    "                           and reports the files it cannot read exactly as failures; or the\n"
+    "                           office alone\n"
+    "  --jobs N                 read N files at once, each with an office of its own (default:\n"
+    "                           this machine's cores); the output stays in file order\n"
+    "  --quiet                  no progress line (shown only when standard error is a terminal)\n"
+    "  --                       everything after it is a FILE, even when it begins with '-'\n"
+    "\n"
+    "The office runs without network and is ended when the program ends. SIGINT and SIGTERM stop\n"
+    "after the line being printed; the lines printed so far are whole.\n";
+
+int usageError(const QString& reason, std::FILE* err)
+{
+    std::fprintf(err, "tabulynx-cli: %s\n\n%s", reason.toLocal8Bit().constData(), kUsage);
+    return 2;
+}
+
+} // namespace cli
