@@ -52,7 +52,7 @@ QString askSaveFileName(Toolkit& toolkit)
     request.title = QStringLiteral("Save");
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
     request.save = true;
-    const QString name = toolkit.fileDialog(request);
+    QString name = toolkit.fileDialog(request);
     if (name.isEmpty())
         return {};
     if (FileExists(name) &&
@@ -148,7 +148,7 @@ void Form1::requestStop()
     stopRequested_ = true;
 }
 
-void Form1::offerDirectReading(std::function<void(bool direct)> choose)
+void Form1::offerDirectReading(const std::function<void(bool direct)>& choose)
 {
     readDirectly_->setChecked(settings_.read(QStringLiteral("Read Directly"), QStringLiteral("1")) !=
                               QStringLiteral("0"));

@@ -55,7 +55,7 @@ public:
     void showRunReport();
     // Offers the choice to read files directly, without the office, wherever that gives exactly
     // the office's texts; choose hears the person's choice (stored, on at first) now and on change.
-    void offerDirectReading(std::function<void(bool direct)> choose);
+    void offerDirectReading(const std::function<void(bool direct)>& choose);
     // The pointer, which doubles as the busy signal.
     extract::Pointer pointer() const { return hover_->current(); }
     bool isRunInProgress() const { return runInProgress_; }

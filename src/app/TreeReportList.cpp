@@ -140,7 +140,7 @@ void TreeReportList::applyColumns()
     tree_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
     const double pixelsPerTwip = tree_->logicalDpiX() / 1440.0;
     for (int c = 0; c < count; ++c) {
-        const int pixels = int(columns_[c].width * pixelsPerTwip + 0.5);
+        const int pixels = qRound(columns_[c].width * pixelsPerTwip);
         tree_->setColumnHidden(c, pixels == 0);
         if (pixels > 0)
             tree_->header()->resizeSection(c, pixels);

@@ -63,7 +63,7 @@ void storeAsTyped(base::SettingsStore& settings, std::initializer_list<std::pair
 {
     for (const auto& [field, key] : fields)
         QObject::connect(field, &QLineEdit::textChanged, field,
-                         [&settings, key](const QString& text) { settings.write(key, text); });
+                         [&settings, key = key](const QString& text) { settings.write(key, text); });
 }
 
 void ApplyFaceColor(QWidget* window)

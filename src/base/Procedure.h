@@ -15,7 +15,8 @@ namespace base {
 // numbered tables and need no try/catch of their own.
 class Procedure {
 public:
-    Procedure(Toolkit& toolkit, QString object, QString name, QString projectWord = QStringLiteral("Cellwick"))
+    Procedure(Toolkit& toolkit, const QString& object, const QString& name,
+              const QString& projectWord = QStringLiteral("Cellwick"))
         : toolkit_(toolkit), location_(errorLocation(object, name, projectWord))
     {
     }

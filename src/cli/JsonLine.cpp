@@ -160,7 +160,9 @@ const QString& JsonLine::firstText() const
 
 void appendSeparated(std::string& line, const QString& value, char separator)
 {
-    auto special = [separator](char16_t c) { return c == '"' || c == '\r' || c == '\n' || c == separator; };
+    auto special = [separator = char16_t(static_cast<unsigned char>(separator))](char16_t c) {
+        return c == '"' || c == '\r' || c == '\n' || c == separator;
+    };
     // Most values are ASCII: they go in as they are, or quoted (numbers with grouping, in csv),
     // a character a byte.
     if (appendPlain(line, value, [&](char16_t c) { return !special(c); }))

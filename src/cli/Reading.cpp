@@ -105,7 +105,7 @@ public:
         pending_.append(reinterpret_cast<const char*>(&lineSize), sizeof lineSize);
         pending_.append(entry.line.data(), qsizetype(lineSize));
         pending_.append(reinterpret_cast<const char*>(&textSize), sizeof textSize);
-        pending_.append(reinterpret_cast<const char*>(entry.text.constData()), qsizetype(2 * textSize));
+        pending_.append(reinterpret_cast<const char*>(entry.text.constData()), 2 * qsizetype(textSize));
         if (pending_.size() >= (1 << 20))
             flush();
     }

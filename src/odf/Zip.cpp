@@ -223,7 +223,7 @@ QByteArray ZipArchive::Stream::next()
         return piece;
     };
     if (!inflater_) { // stored
-        const QByteArray piece = read();
+        QByteArray piece = read();
         if (compressedLeft_ > 0 && piece.isEmpty())
             throw ReadError("is a truncated zip file");
         compressedLeft_ -= quint64(piece.size());

@@ -37,8 +37,8 @@ struct SheetExport {
 
 class LoSheet : public Sheet {
 public:
-    LoSheet(Reference<css::sheet::XSpreadsheet> sheet, SheetExport exporter, int index)
-        : sheet_(std::move(sheet)), export_(std::move(exporter)), index_(index)
+    LoSheet(const Reference<css::sheet::XSpreadsheet>& sheet, SheetExport exporter, int index)
+        : sheet_(sheet), export_(std::move(exporter)), index_(index)
     {
     }
     ~LoSheet() override
@@ -171,8 +171,8 @@ private:
 
 class LoDocument : public Document {
 public:
-    LoDocument(Reference<css::sheet::XSpreadsheetDocument> doc, std::shared_ptr<FileScope> scope)
-        : doc_(std::move(doc)),
+    LoDocument(const Reference<css::sheet::XSpreadsheetDocument>& doc, std::shared_ptr<FileScope> scope)
+        : doc_(doc),
           sheets_(doc_->getSheets(), UNO_QUERY_THROW), export_{Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW),
                                                                std::move(scope)}
     {
@@ -239,10 +239,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Document> unoDocument(Reference<css::sheet::XSpreadsheetDocument> document,
+std::unique_ptr<Document> unoDocument(const Reference<css::sheet::XSpreadsheetDocument>& document,
                                       std::shared_ptr<FileScope> scope)
 {
-    return std::make_unique<LoDocument>(std::move(document), std::move(scope));
+    return std::make_unique<LoDocument>(document, std::move(scope));
 }
 
 } // namespace office

@@ -124,6 +124,7 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Pro
         if (progress) {
             p.step(138, [&] { toolkit.yield(); });
             // Whole-number division as written; the value passes 100 near the end of long lists.
+            // NOLINTNEXTLINE(bugprone-integer-division)
             p.step(140, [&] { progress->setValue(int((r + rows / 2000) / double(rows) * 100)); });
             if (r % 1000 == 0)
                 p.step(142, [&] { progress->setCaption(caption + QStringLiteral(" (%1)").arg(r)); });
