@@ -61,7 +61,8 @@ struct Digits {
     {
         Digits d;
         char buffer[400];
-        d.digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::fixed, 0).ptr);
+        d.digits.assign(buffer,
+                        std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::fixed, 0).ptr);
         d.point = int(d.digits.size());
         d.trim();
         return d;
@@ -393,8 +394,8 @@ DataStyles::Style::Family DataStyles::family(const Style* style)
 bool DataStyles::isGeneral(const Style* style)
 {
     // The general format of another language is not the office's general format of en-US.
-    return !style || (!style->locale && style->family == Style::Number && style->maps.empty() && style->parts.size() == 1 &&
-                      style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
+    return !style || (!style->locale && style->family == Style::Number && style->maps.empty() &&
+                      style->parts.size() == 1 && style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
 QString DataStyles::number(const Style* found, double value) const
@@ -424,7 +425,7 @@ QString DataStyles::number(const Style* found, double value) const
     // The sections a map names show the value without its sign, which their own text gives.
     const Style* chosen = &style;
     for (const Map& map : style.maps) {
-        const bool applies = map.condition == QLatin1String(">=0") ? value >= 0
+        const bool applies = map.condition == QLatin1String(">=0")  ? value >= 0
                              : map.condition == QLatin1String(">0") ? value > 0
                                                                     : value < 0;
         if (applies) {
@@ -561,15 +562,16 @@ const DataStyles::Style& DataStyles::typeDefault(Style::Family family)
     static const Style date = [&] {
         Style style;
         style.family = Style::Date;
-        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day), part(Part::Literal, "/"),
-                       part(Part::Year, "", false), part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
-                       part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
+        style.parts = {
+            part(Part::Month),           part(Part::Literal, "/"), part(Part::Day),   part(Part::Literal, "/"),
+            part(Part::Year, "", false), part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
+            part(Part::Minutes),         part(Part::Literal, " "), part(Part::AmPm)};
         return style;
     }();
     static const Style time = [&] {
         Style style;
         style.family = Style::Time;
-        style.parts = {part(Part::Hours), part(Part::Literal, ":"), part(Part::Minutes), part(Part::Literal, ":"),
+        style.parts = {part(Part::Hours),   part(Part::Literal, ":"), part(Part::Minutes), part(Part::Literal, ":"),
                        part(Part::Seconds), part(Part::Literal, " "), part(Part::AmPm)};
         return style;
     }();
@@ -653,12 +655,13 @@ double dateSerial(QStringView iso)
     static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
         needOffice(QStringLiteral("a date that does not exist"));
-    if (m.hasCaptured(4) && (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
+    if (m.hasCaptured(4) &&
+        (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
         needOffice(QStringLiteral("a time of day that does not exist"));
     double serial = double(daysFromCivil(year, month, day) - kSerialEpoch);
     if (m.hasCaptured(4)) {
-        const double seconds = m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 +
-                               m.capturedView(6).toDouble();
+        const double seconds =
+            m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 + m.capturedView(6).toDouble();
         serial += seconds / 86400.0;
     }
     return serial;
@@ -670,8 +673,8 @@ double durationDays(QStringView iso)
     const QRegularExpressionMatch m = form.match(iso.toString());
     if (!m.hasMatch() || m.capturedView(3).toInt() > 59 || m.capturedView(4).toDouble() >= 60)
         needOffice(QStringLiteral("a time of an unusual form"));
-    const double seconds = m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 +
-                           m.capturedView(4).toDouble();
+    const double seconds =
+        m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 + m.capturedView(4).toDouble();
     return (m.capturedView(1).isEmpty() ? 1 : -1) * seconds / 86400.0;
 }
 

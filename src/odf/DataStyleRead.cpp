@@ -41,10 +41,10 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
         part.foreignSymbol = !enUsSymbol;
         // The symbol of the style's own language, named again or not.
-        const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
-                                  (country.isEmpty() || country.toString() == style.locale->country) &&
-                                  in.attribute(Ns::Number, "script").isEmpty() &&
-                                  in.attribute(Ns::Number, "rfc-language-tag").isEmpty();
+        const bool localeSymbol =
+            style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
+            (country.isEmpty() || country.toString() == style.locale->country) &&
+            in.attribute(Ns::Number, "script").isEmpty() && in.attribute(Ns::Number, "rfc-language-tag").isEmpty();
         part.text = in.elementText(); // the attributes are gone after it
         if (name == QLatin1String("currency-symbol")) {
             part.kind = Part::Currency;
@@ -62,17 +62,19 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
                 else
                     style.refuse(QStringLiteral("a currency symbol of another language"));
             }
-            if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
+            if (std::any_of(style.parts.begin(), style.parts.end(),
+                            [](const Part& p) { return p.kind == Part::Currency; }))
                 style.refuse(QStringLiteral("a data style with two currency symbols"));
         }
-        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
+        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number &&
+            part.text.contains(QLatin1Char('%')))
             style.refuse(QStringLiteral("a percent sign in a number style"));
         // The office leaves a lone separator or space unquoted in some styles, where the format
         // code of another language may read it as one of its own separators.
         if (name == QLatin1String("text") && style.locale) {
             const QString bare = part.text.trimmed();
-            if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) || bare == style.locale->decimal ||
-                                     bare == style.locale->thousands))
+            if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) ||
+                                     bare == style.locale->decimal || bare == style.locale->thousands))
                 style.refuse(QStringLiteral("a lone separator in a data style of another language"));
             // Measured: the office shows a no-break space of such a literal as a plain one.
             if (part.text.contains(QChar(0x00A0)) || part.text.contains(QChar(0x202F)))
@@ -114,17 +116,22 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
                 part.displayFactor = factor.toString().toDouble();
             else if (factor != "1")
                 style.refuse(QStringLiteral("a display factor other than thousands"));
-            if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) || part.decimals < 0)
+            if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) ||
+                part.decimals < 0)
                 style.refuse(QStringLiteral("a display factor outside a number or currency style"));
             // The office writes the factor as trailing thousands separators; measured, a locale's
             // no-break space there is not read back as a factor, and others are not proved.
-            if (style.locale && style.locale->thousands != QLatin1String(",") && style.locale->thousands != QLatin1String("."))
-                style.refuse(QStringLiteral("a display factor in a locale whose thousands separator is no comma or point"));
+            if (style.locale && style.locale->thousands != QLatin1String(",") &&
+                style.locale->thousands != QLatin1String("."))
+                style.refuse(
+                    QStringLiteral("a display factor in a locale whose thousands separator is no comma or point"));
         }
         for (const XmlStream::Attribute& a : in.attributes())
             if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
-                a.name != "grouping" && a.name != "display-factor" && !(a.name == "decimal-replacement" && a.value.empty()))
-                style.refuse(QStringLiteral("a number with %1").arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
+                a.name != "grouping" && a.name != "display-factor" &&
+                !(a.name == "decimal-replacement" && a.value.empty()))
+                style.refuse(QStringLiteral("a number with %1")
+                                 .arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
         while (in.nextChild()) {
             style.refuse(QStringLiteral("text within a number"));
             in.skip();
@@ -137,13 +144,15 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         part.kind = Part::Number;
         int exponent = 0;
         bool usual = readInt(in.attribute(Ns::Number, "decimal-places"), part.decimals) && part.decimals <= 15 &&
-                     readInt(in.attribute(Ns::Number, "min-exponent-digits"), exponent) && exponent >= 1 && exponent <= 5 &&
-                     in.attribute(Ns::Number, "min-integer-digits") == "1" && style.family == DataStyles::Style::Number;
+                     readInt(in.attribute(Ns::Number, "min-exponent-digits"), exponent) && exponent >= 1 &&
+                     exponent <= 5 && in.attribute(Ns::Number, "min-integer-digits") == "1" &&
+                     style.family == DataStyles::Style::Number;
         // What the office writes itself, with the values that change nothing.
         for (const XmlStream::Attribute& a : in.attributes()) {
             const std::string_view value = a.value;
             usual = usual && (a.name == "decimal-places" || a.name == "min-exponent-digits" ||
-                              (a.name == "min-integer-digits" && value == "1") || (a.name == "exponent-interval" && value == "1") ||
+                              (a.name == "min-integer-digits" && value == "1") ||
+                              (a.name == "exponent-interval" && value == "1") ||
                               (a.name == "forced-exponent-sign" && value == "true") ||
                               (a.name == "min-decimal-places" && value == std::to_string(part.decimals)));
         }
@@ -155,11 +164,16 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
         return part;
     }
     static const QHash<QString, Part::Kind> kinds = {
-        {QStringLiteral("text-content"), Part::TextContent}, {QStringLiteral("boolean"), Part::Boolean},
-        {QStringLiteral("day"), Part::Day},                  {QStringLiteral("month"), Part::Month},
-        {QStringLiteral("year"), Part::Year},                {QStringLiteral("day-of-week"), Part::DayOfWeek},
-        {QStringLiteral("hours"), Part::Hours},              {QStringLiteral("minutes"), Part::Minutes},
-        {QStringLiteral("seconds"), Part::Seconds},          {QStringLiteral("am-pm"), Part::AmPm},
+        {QStringLiteral("text-content"), Part::TextContent},
+        {QStringLiteral("boolean"), Part::Boolean},
+        {QStringLiteral("day"), Part::Day},
+        {QStringLiteral("month"), Part::Month},
+        {QStringLiteral("year"), Part::Year},
+        {QStringLiteral("day-of-week"), Part::DayOfWeek},
+        {QStringLiteral("hours"), Part::Hours},
+        {QStringLiteral("minutes"), Part::Minutes},
+        {QStringLiteral("seconds"), Part::Seconds},
+        {QStringLiteral("am-pm"), Part::AmPm},
     };
     const auto kind = kinds.constFind(name);
     if (kind == kinds.constEnd()) {
@@ -222,7 +236,8 @@ void checkDateParts(DataStyles::Style& style)
         bool afterDatePart = false;
         for (const Part& part : style.parts) {
             if (part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year) {
-                if (afterDatePart && between != QLatin1String("/") && between != QLatin1String(".") && between != QLatin1String("-"))
+                if (afterDatePart && between != QLatin1String("/") && between != QLatin1String(".") &&
+                    between != QLatin1String("-"))
                     style.refuse(QStringLiteral("a date the office separates by its locale"));
                 afterDatePart = true;
                 between.clear();
@@ -278,7 +293,8 @@ const LocaleFacts* otherLocale(const QString& language, const QString& country, 
     QString fromTag[2];
     if (!tag.isEmpty()) {
         const QStringList parts = tag.split(QLatin1Char('-'));
-        if (parts.size() != 2 || (!language.isEmpty() && parts[0] != language) || (!country.isEmpty() && parts[1] != country))
+        if (parts.size() != 2 || (!language.isEmpty() && parts[0] != language) ||
+            (!country.isEmpty() && parts[1] != country))
             return nullptr;
         fromTag[0] = parts[0];
         fromTag[1] = parts[1];
@@ -295,9 +311,9 @@ const LocaleFacts* otherLocale(const QString& language, const QString& country, 
 void DataStyles::read(XmlStream& in, Where where)
 {
     static const QHash<QString, Style::Family> families = {
-        {QStringLiteral("number-style"), Style::Number},   {QStringLiteral("percentage-style"), Style::Percentage},
+        {QStringLiteral("number-style"), Style::Number},     {QStringLiteral("percentage-style"), Style::Percentage},
         {QStringLiteral("currency-style"), Style::Currency}, {QStringLiteral("date-style"), Style::Date},
-        {QStringLiteral("time-style"), Style::Time},       {QStringLiteral("boolean-style"), Style::Boolean},
+        {QStringLiteral("time-style"), Style::Time},         {QStringLiteral("boolean-style"), Style::Boolean},
         {QStringLiteral("text-style"), Style::Text},
     };
     const QString name = in.attribute(Ns::Style, "name").toString();
@@ -315,10 +331,12 @@ void DataStyles::read(XmlStream& in, Where where)
     const XmlValue language = in.attribute(Ns::Number, "language");
     const XmlValue country = in.attribute(Ns::Number, "country");
     const QString tag = in.attribute(Ns::Number, "rfc-language-tag").toString();
-    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") || !in.attribute(Ns::Number, "script").isEmpty() ||
-        !tag.isEmpty() || !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
+    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") ||
+        !in.attribute(Ns::Number, "script").isEmpty() || !tag.isEmpty() ||
+        !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
         style.locale = otherLocale(language.toString(), country.toString(), tag, in);
-        if (!style.locale || (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
+        if (!style.locale ||
+            (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
             style.refuse(QStringLiteral("a data style of another language"));
     }
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())

@@ -2,8 +2,8 @@
 #include "XmlChars.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 
 namespace odf {
 
@@ -20,8 +20,8 @@ constexpr size_t kMaxToken = 64u << 20;
 qint64 lineFeeds(const char* bytes, size_t size)
 {
     qint64 count = 0;
-    for (const char* end = bytes + size; (bytes = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes))));
-         ++bytes)
+    for (const char* end = bytes + size;
+         (bytes = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes)))); ++bytes)
         ++count;
     return count;
 }
@@ -51,7 +51,11 @@ XmlStream::XmlStream(std::function<QByteArray()> more) : more_(std::move(more)) 
 void XmlStream::fail(size_t at, const char* what) const
 {
     const qint64 line = linesBefore_ + lineFeeds(buf_.data(), std::min(at, buf_.size())) + 1;
-    throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3").arg(part_).arg(line).arg(QLatin1String(what)).toStdString());
+    throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3")
+                        .arg(part_)
+                        .arg(line)
+                        .arg(QLatin1String(what))
+                        .toStdString());
 }
 
 bool XmlStream::fill()

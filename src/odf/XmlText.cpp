@@ -147,7 +147,8 @@ XmlStream::Step XmlStream::characters()
 XmlStream::Step XmlStream::markup()
 {
     const std::string_view rest = std::string_view(buf_).substr(pos_);
-    for (const std::string_view opener : {std::string_view("<!--"), std::string_view("<![CDATA["), std::string_view("<!DOCTYPE")})
+    for (const std::string_view opener :
+         {std::string_view("<!--"), std::string_view("<![CDATA["), std::string_view("<!DOCTYPE")})
         if (rest.size() < opener.size() && opener.substr(0, rest.size()) == rest)
             return Incomplete;
     if (rest.substr(0, 2) == "<?") {
@@ -160,7 +161,8 @@ XmlStream::Step XmlStream::markup()
             const size_t encoding = instruction.find("encoding");
             if (encoding != std::string_view::npos) {
                 const size_t quote = instruction.find_first_of("\"'", encoding);
-                const size_t close = quote == std::string_view::npos ? quote : instruction.find(instruction[quote], quote + 1);
+                const size_t close =
+                    quote == std::string_view::npos ? quote : instruction.find(instruction[quote], quote + 1);
                 if (close == std::string_view::npos)
                     fail(pos_, "A damaged XML declaration.");
                 std::string name(instruction.substr(quote + 1, close - quote - 1));
