@@ -123,6 +123,20 @@ private:
     };
     Step step();
     Step startTag();
+    // The attributes after an element's name, to the tag's end, into raw_: false when the
+    // buffer ends first.
+    bool rawAttributes(size_t& at, bool& declarations, bool& empty);
+    bool rawAttribute(size_t& at, RawAttribute& attribute);
+    std::string_view rawName(const RawAttribute& a) const
+    {
+        return std::string_view(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
+    }
+    // The tag's namespace declarations, bound until its element ends.
+    void declare();
+    // The namespace and local name of a qualified name in the buffer.
+    Ns qualify(size_t start, size_t end, bool element, std::string_view& local) const;
+    // raw_ as attributes_: names resolved, each name once.
+    void resolveAttributes();
     Step endTag();
     Step characters();
     Step markup(); // comments, processing instructions, CDATA, the document type
