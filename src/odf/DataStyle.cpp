@@ -1,9 +1,8 @@
 #include "DataStyle.h"
 
+#include "Calendar.h"
 #include "Decimal.h"
 #include "Xml.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -40,33 +39,6 @@ QString formatNumber(const DataStyles::Part& part, const Digits& rounded, const 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-qint64 daysFromCivil(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-void civilFromDays(qint64 z, qint64& y, int& m, int& d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
-}
-const qint64 kSerialEpoch = daysFromCivil(1899, 12, 30);
-// The office shows dates before the Gregorian reform in the Julian calendar.
-const qint64 kFirstGregorianSerial = daysFromCivil(1582, 10, 15) - kSerialEpoch;
-const qint64 kLastSerial = daysFromCivil(9999, 12, 31) - kSerialEpoch;
 
 QString padded(qint64 n, int width)
 {
@@ -149,9 +121,9 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
         hours = total / perSecond / 3600;
     else if (style.duration)
         totalMinutes = total / perSecond / 60;
-    qint64 year = 0;
-    int month = 0, dayOfMonth = 0;
-    civilFromDays(day + kSerialEpoch, year, month, dayOfMonth);
+    const CivilDate date = dateOf(day);
+    const qint64 year = date.year;
+    const int month = date.month, dayOfMonth = date.day;
 
     QString out;
     if (style.duration && negative && total != 0)
@@ -174,7 +146,7 @@ QString formatDateTime(const DataStyles::Style& style, double serial)
             out += part.longForm ? padded(year, 4) : padded(year % 100, 2);
             break;
         case Part::DayOfWeek: {
-            const int weekday = int(((day + kSerialEpoch) % 7 + 7 + 4) % 7); // 1970-01-01 was a Thursday
+            const int weekday = weekdayOf(day);
             out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
             break;
         }
@@ -498,44 +470,6 @@ QString generalNumber(double value, int decimals)
     if (digits.point > 15) // rounded up past the fixed form's last digit
         needOffice(QStringLiteral("a number the office shows in scientific notation"));
     return plainDecimal(digits, value < 0);
-}
-
-double dateSerial(QStringView iso)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d+)?))?$"));
-    const QRegularExpressionMatch m = form.match(iso.toString());
-    if (!m.hasMatch())
-        needOffice(QStringLiteral("a date of an unusual form"));
-    const int year = m.capturedView(1).toInt(), month = m.capturedView(2).toInt(), day = m.capturedView(3).toInt();
-    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1583)
-        needOffice(QStringLiteral("a date before 1583 or out of range"));
-    // The office reads a date that does not exist (February 31st, 25 o'clock) its own way.
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
-        needOffice(QStringLiteral("a date that does not exist"));
-    if (m.hasCaptured(4) &&
-        (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
-        needOffice(QStringLiteral("a time of day that does not exist"));
-    double serial = double(daysFromCivil(year, month, day) - kSerialEpoch);
-    if (m.hasCaptured(4)) {
-        const double seconds =
-            m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 + m.capturedView(6).toDouble();
-        serial += seconds / 86400.0;
-    }
-    return serial;
-}
-
-double durationDays(QStringView iso)
-{
-    static const QRegularExpression form(QStringLiteral("^(-?)PT(\\d{1,9})H(\\d{1,2})M(\\d{1,2}(?:\\.\\d+)?)S$"));
-    const QRegularExpressionMatch m = form.match(iso.toString());
-    if (!m.hasMatch() || m.capturedView(3).toInt() > 59 || m.capturedView(4).toDouble() >= 60)
-        needOffice(QStringLiteral("a time of an unusual form"));
-    const double seconds =
-        m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 + m.capturedView(4).toDouble();
-    return (m.capturedView(1).isEmpty() ? 1 : -1) * seconds / 86400.0;
 }
 
 } // namespace odf

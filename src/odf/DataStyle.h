@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calendar.h" // the date values the date styles show
 #include "LocaleFacts.h"
 
 #include <QHash>
@@ -110,10 +111,5 @@ private:
 // (decimals >= 0), that many decimal places at most. Throws NeedsOffice for values whose form the
 // reader does not know for certain.
 QString generalNumber(double value, int decimals = -1);
-
-// An ISO date ("2024-03-05", "2024-03-05T13:45:30.5") as the office's serial day number, counted
-// from 1899-12-30; a time ("PT13H45M30S") as a fraction of days. Throw NeedsOffice for other forms.
-double dateSerial(QStringView iso);
-double durationDays(QStringView iso);
 
 } // namespace odf
