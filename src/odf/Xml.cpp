@@ -248,36 +248,28 @@ bool XmlStream::rawAttributes(size_t& at, bool& declarations, bool& empty)
         if (at == before)
             fail(at, "Expected white space between attributes.");
         RawAttribute attribute;
-        if (!rawAttribute(at, attribute))
+        attribute.nameStart = at;
+        if (!name(at))
             return false;
+        attribute.nameEnd = at;
+        if (!spaces(at))
+            return false;
+        if (b[at] != '=')
+            fail(at, "Expected '=' after an attribute's name.");
+        ++at;
+        if (!spaces(at))
+            return false;
+        if (b[at] != '"' && b[at] != '\'')
+            fail(at, "Expected a quoted attribute value.");
+        const char quote = char(b[at++]);
+        if (!decode(at, quote, attribute.value))
+            return false;
+        ++at; // the closing quote
+        const std::string_view qualified = rawName(attribute);
+        attribute.declaration = qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:";
         declarations = declarations || attribute.declaration;
         raw_.push_back(attribute);
     }
-}
-
-bool XmlStream::rawAttribute(size_t& at, RawAttribute& attribute)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
-    attribute.nameStart = at;
-    if (!name(at))
-        return false;
-    attribute.nameEnd = at;
-    if (!spaces(at))
-        return false;
-    if (b[at] != '=')
-        fail(at, "Expected '=' after an attribute's name.");
-    ++at;
-    if (!spaces(at))
-        return false;
-    if (b[at] != '"' && b[at] != '\'')
-        fail(at, "Expected a quoted attribute value.");
-    const char quote = char(b[at++]);
-    if (!decode(at, quote, attribute.value))
-        return false;
-    ++at; // the closing quote
-    const std::string_view qualified = rawName(attribute);
-    attribute.declaration = qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:";
-    return true;
 }
 
 void XmlStream::declare()

@@ -126,7 +126,6 @@ private:
     // The attributes after an element's name, to the tag's end, into raw_: false when the
     // buffer ends first.
     bool rawAttributes(size_t& at, bool& declarations, bool& empty);
-    bool rawAttribute(size_t& at, RawAttribute& attribute);
     std::string_view rawName(const RawAttribute& a) const
     {
         return std::string_view(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
