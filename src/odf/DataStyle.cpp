@@ -1,147 +1,15 @@
 #include "DataStyle.h"
 
+#include "Calendar.h"
+#include "Decimal.h"
 #include "Xml.h"
 
-#include <QRegularExpression>
-
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace odf {
 
 namespace {
-
-// A value's decimal digits as the office shows them: fifteen significant digits at most, rounded
-// half away from zero at the place shown. Where the office's own arithmetic could round either
-// way, it is asked.
-struct Digits {
-    std::string digits; // significant digits, no leading zeros; empty for zero
-    int point = 0;      // the value is 0.digits × 10^point
-
-    // The value's seventeen significant digits, enough to tell the double (trailing zeros dropped).
-    static Digits exact(double absValue)
-    {
-        Digits d;
-        if (absValue == 0)
-            return d;
-        char buffer[40];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific, 16).ptr;
-        const std::string_view text(buffer, size_t(end - buffer));
-        const size_t e = text.find('e');
-        for (size_t i = 0; i < e; ++i)
-            if (text[i] != '.')
-                d.digits += text[i];
-        int exponent = 0;
-        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-        d.point = exponent + 1;
-        d.trim(); // short enough to stay in the string itself
-        return d;
-    }
-    // The value to fifteen significant digits as the office's general format shows it. The
-    // office's arithmetic decides values whose sixteenth and seventeenth digits are near the
-    // middle (40 to 59) either way, so those are left to it.
-    static Digits general(double absValue)
-    {
-        Digits d = exact(absValue);
-        d.cutToFifteen();
-        return d;
-    }
-    void cutToFifteen()
-    {
-        if (digits.size() <= 15)
-            return;
-        const std::string tail = (digits + '0').substr(15, 2);
-        if (tail >= "40" && tail < "60")
-            needOffice(QStringLiteral("a number on the edge of rounding"));
-        round(15 - point);
-    }
-    // An integer's exact digits.
-    static Digits whole(double absValue)
-    {
-        Digits d;
-        char buffer[400];
-        d.digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::fixed, 0).ptr);
-        d.point = int(d.digits.size());
-        d.trim();
-        return d;
-    }
-    // The value rounded to that many decimal places as the office rounds: whole numbers the
-    // double holds exactly keep all their digits; others keep fifteen significant digits at
-    // most, rounded half away from zero. Where rounding at fifteen digits first would change the
-    // result (2.675 to two places), the office's own correction decides, so it is asked.
-    static Digits rounded(double absValue, int decimals)
-    {
-        if (absValue < 9007199254740992.0 && absValue == std::floor(absValue))
-            return whole(absValue);
-        Digits digits = exact(absValue);
-        const int places = std::min(decimals, 15 - digits.point);
-        if (places == 15 - digits.point) { // cut at fifteen digits as in the general format
-            digits.cutToFifteen();
-            return digits;
-        }
-        Digits direct = digits;
-        direct.round(places);
-        Digits twice = digits;
-        twice.round(15 - digits.point);
-        twice.round(places);
-        if (direct.digits != twice.digits || direct.point != twice.point)
-            needOffice(QStringLiteral("a number on the edge of rounding"));
-        return direct;
-    }
-    // Rounded to that many decimal places, half away from zero.
-    void round(int decimals)
-    {
-        const int keep = point + decimals;
-        if (keep >= int(digits.size()))
-            return;
-        if (keep < 0) {
-            digits.clear();
-            point = 0;
-            return;
-        }
-        const bool up = digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep));
-        if (up)
-            increment();
-        trim();
-    }
-    // One more in the last digit.
-    void increment()
-    {
-        int i = int(digits.size()) - 1;
-        while (i >= 0 && digits[size_t(i)] == '9')
-            digits[size_t(i--)] = '0';
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            ++point;
-        } else {
-            ++digits[size_t(i)];
-        }
-    }
-    void trim()
-    {
-        while (!digits.empty() && digits.back() == '0')
-            digits.pop_back();
-        if (digits.empty())
-            point = 0;
-    }
-    bool zero() const { return digits.empty(); }
-    std::string integerPart() const
-    {
-        std::string s;
-        for (int i = 0; i < point; ++i)
-            s += i < int(digits.size()) ? digits[size_t(i)] : '0';
-        return s;
-    }
-    std::string fractionPart(int decimals) const
-    {
-        std::string s;
-        for (int i = point; i < point + decimals; ++i)
-            s += i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
-        return s;
-    }
-};
 
 // The number part of a format, for a value already made positive, with the separators of the
 // style's locale (en-US without one).
@@ -172,33 +40,6 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-qint64 daysFromCivil(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-void civilFromDays(qint64 z, qint64& y, int& m, int& d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
-}
-const qint64 kSerialEpoch = daysFromCivil(1899, 12, 30);
-// The office shows dates before the Gregorian reform in the Julian calendar.
-const qint64 kFirstGregorianSerial = daysFromCivil(1582, 10, 15) - kSerialEpoch;
-const qint64 kLastSerial = daysFromCivil(9999, 12, 31) - kSerialEpoch;
-
 QString padded(qint64 n, int width)
 {
     return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
@@ -209,128 +50,166 @@ bool isTimePart(DataStyles::Part::Kind kind)
     return kind == DataStyles::Part::Hours || kind == DataStyles::Part::Minutes || kind == DataStyles::Part::Seconds;
 }
 
-// A date or time value in a date or time style.
-QString formatDateTime(const DataStyles::Style& style, double serial)
-{
-    using Part = DataStyles::Part;
+using Part = DataStyles::Part;
+
+// What a date or time style shows.
+struct Shown {
     int secondDecimals = 0;
     bool amPm = false;
+    bool date = false; // a day, month, year or weekday
     const Part* firstTime = nullptr;
+};
+
+Shown shownOf(const DataStyles::Style& style)
+{
+    Shown shown;
     for (const Part& part : style.parts) {
         if (part.kind == Part::Seconds)
-            secondDecimals = part.decimals;
+            shown.secondDecimals = part.decimals;
         if (part.kind == Part::AmPm)
-            amPm = true;
-        if (!firstTime && isTimePart(part.kind))
-            firstTime = &part;
+            shown.amPm = true;
+        if (!shown.firstTime && isTimePart(part.kind))
+            shown.firstTime = &part;
     }
-    if (secondDecimals > 6)
+    shown.date = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+        return p.kind == Part::Day || p.kind == Part::Month || p.kind == Part::Year || p.kind == Part::DayOfWeek;
+    });
+    return shown;
+}
+
+// The value in units of the shortest shown time, as the office counts them: first to fifteen
+// significant digits as it approximates, then whole seconds cut off and fractions rounded (a
+// clock), or rounded (a duration, made positive).
+qint64 shownUnits(const DataStyles::Style& style, const Shown& shown, double serial)
+{
+    if (shown.secondDecimals > 6)
         needOffice(QStringLiteral("seconds with more than six decimals"));
     // The office gives up on very long durations ("#FMT").
     if (style.duration && std::fabs(serial) >= 1000)
         needOffice(QStringLiteral("a duration of a thousand days or more"));
-    const bool negative = serial < 0;
-    if (style.duration && negative)
+    if (style.duration && serial < 0)
         serial = -serial;
-    // The value in units of the shortest shown time, first to fifteen significant digits as the
-    // office approximates. A clock shows whole seconds cut off, and fractions rounded.
-    const double scale = 86400.0 * std::pow(10.0, secondDecimals);
+    const double scale = 86400.0 * std::pow(10.0, shown.secondDecimals);
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", serial * scale);
     const double units = std::strtod(buffer, nullptr);
     // Far from the null date a double no longer holds the seconds exactly.
     if (std::fabs(units) > 1e12)
         needOffice(QStringLiteral("a time too far from the null date"));
-    const bool rounds = style.duration || secondDecimals > 0;
+    const bool rounds = style.duration || shown.secondDecimals > 0;
     // Halfway between two shown units, the office's arithmetic may round either way.
     if (rounds && std::fabs(units - std::floor(units) - 0.5) < 1e-6 + 1e-12 * std::fabs(units))
         needOffice(QStringLiteral("a time on the edge of rounding"));
     const double whole = rounds ? std::floor(units + 0.5) : std::floor(units);
     // A clock cut off just before midnight is shown as the next day where the date is shown too
     // (measured): such values are left to the office.
-    const bool datePart = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
-        return p.kind == Part::Day || p.kind == Part::Month || p.kind == Part::Year || p.kind == Part::DayOfWeek;
-    });
     const double days = units / scale;
-    if (datePart && firstTime && (days - std::floor(days)) * 86400 >= 86399.5)
+    if (shown.date && shown.firstTime && (days - std::floor(days)) * 86400 >= 86399.5)
         needOffice(QStringLiteral("a time just before midnight"));
     if (!std::isfinite(whole) || std::fabs(whole) > 1e17)
         needOffice(QStringLiteral("a date out of range"));
-    const qint64 total = qint64(whole);
-    const qint64 perDay = qint64(scale);
-    const qint64 perSecond = qint64(std::pow(10.0, secondDecimals));
-    qint64 day = total / perDay;
+    return qint64(whole);
+}
+
+// A value as the parts of a date and a clock.
+struct Moment {
+    qint64 day = 0; // serial day number
+    CivilDate date;
+    qint64 hours = 0;
+    qint64 minutes = 0;
+    qint64 seconds = 0;
+    qint64 fraction = 0; // of a second, in the units shown
+};
+
+// The moment of a value in shown units (total).
+Moment momentOf(const DataStyles::Style& style, const Shown& shown, qint64 total)
+{
+    const qint64 perDay = qint64(86400.0 * std::pow(10.0, shown.secondDecimals));
+    const qint64 perSecond = qint64(std::pow(10.0, shown.secondDecimals));
+    Moment moment;
+    moment.day = total / perDay;
     qint64 rest = total % perDay;
     if (rest < 0) {
         rest += perDay;
-        --day;
+        --moment.day;
     }
-    const bool hasDate = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
-        return p.kind == Part::Day || p.kind == Part::Month || p.kind == Part::Year || p.kind == Part::DayOfWeek;
-    });
-    if (hasDate && (day < kFirstGregorianSerial || day > kLastSerial))
+    if (shown.date && (moment.day < kFirstGregorianSerial || moment.day > kLastSerial))
         needOffice(QStringLiteral("a date before 1582 or after 9999"));
-    qint64 hours = rest / (3600 * perSecond);
-    const qint64 minutes = rest / (60 * perSecond) % 60;
-    const qint64 seconds = rest / perSecond % 60;
-    const qint64 fraction = rest % perSecond;
+    moment.hours = rest / (3600 * perSecond);
+    moment.minutes = rest / (60 * perSecond) % 60;
+    moment.seconds = rest / perSecond % 60;
+    moment.fraction = rest % perSecond;
     // An elapsed time counts its first part, hours or minutes, past the next unit.
-    qint64 totalMinutes = minutes;
-    if (style.duration && firstTime->kind == Part::Hours)
-        hours = total / perSecond / 3600;
+    if (style.duration && shown.firstTime->kind == Part::Hours)
+        moment.hours = total / perSecond / 3600;
     else if (style.duration)
-        totalMinutes = total / perSecond / 60;
-    qint64 year = 0;
-    int month = 0, dayOfMonth = 0;
-    civilFromDays(day + kSerialEpoch, year, month, dayOfMonth);
+        moment.minutes = total / perSecond / 60;
+    moment.date = dateOf(moment.day);
+    return moment;
+}
 
+// The parts of a date or time style, filled in with a moment.
+QString render(const DataStyles::Style& style, const Shown& shown, const Moment& moment)
+{
     QString out;
-    if (style.duration && negative && total != 0)
-        out += QLatin1Char('-');
     for (const Part& part : style.parts) {
         switch (part.kind) {
         case Part::Literal:
             out += part.text;
             break;
         case Part::Day:
-            out += padded(dayOfMonth, part.longForm ? 2 : 1);
+            out += padded(moment.date.day, part.longForm ? 2 : 1);
             break;
-        case Part::Month:
+        case Part::Month: {
+            const int month = moment.date.month;
             if (part.textual)
                 out += part.longForm ? QLatin1String(kMonths[month - 1]) : QLatin1String(kMonths[month - 1], 3);
             else
                 out += padded(month, part.longForm ? 2 : 1);
             break;
+        }
         case Part::Year:
-            out += part.longForm ? padded(year, 4) : padded(year % 100, 2);
+            out += part.longForm ? padded(moment.date.year, 4) : padded(moment.date.year % 100, 2);
             break;
         case Part::DayOfWeek: {
-            const int weekday = int(((day + kSerialEpoch) % 7 + 7 + 4) % 7); // 1970-01-01 was a Thursday
+            const int weekday = weekdayOf(moment.day);
             out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
             break;
         }
         case Part::Hours: {
-            qint64 h = hours;
-            if (amPm && !style.duration)
+            qint64 h = moment.hours;
+            if (shown.amPm && !style.duration)
                 h = h % 12 == 0 ? 12 : h % 12;
             out += padded(h, part.longForm ? 2 : 1);
             break;
         }
         case Part::Minutes:
-            out += padded(totalMinutes, part.longForm ? 2 : 1);
+            out += padded(moment.minutes, part.longForm ? 2 : 1);
             break;
         case Part::Seconds:
-            out += padded(seconds, part.longForm ? 2 : 1);
+            out += padded(moment.seconds, part.longForm ? 2 : 1);
             if (part.decimals > 0)
-                out += QLatin1Char('.') + padded(fraction, part.decimals);
+                out += QLatin1Char('.') + padded(moment.fraction, part.decimals);
             break;
         case Part::AmPm:
-            out += hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            out += moment.hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
             break;
         default:
             needOffice(QStringLiteral("a date style with a number"));
         }
     }
+    return out;
+}
+
+// A date or time value in a date or time style.
+QString formatDateTime(const DataStyles::Style& style, double serial)
+{
+    const Shown shown = shownOf(style);
+    const qint64 total = shownUnits(style, shown, serial);
+    QString out = render(style, shown, momentOf(style, shown, total));
+    // A negative duration shows its sign, unless it rounds to nothing.
+    if (style.duration && serial < 0 && total != 0)
+        out.prepend(QLatin1Char('-'));
     return out;
 }
 
@@ -393,8 +272,8 @@ DataStyles::Style::Family DataStyles::family(const Style* style)
 bool DataStyles::isGeneral(const Style* style)
 {
     // The general format of another language is not the office's general format of en-US.
-    return !style || (!style->locale && style->family == Style::Number && style->maps.empty() && style->parts.size() == 1 &&
-                      style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
+    return !style || (!style->locale && style->family == Style::Number && style->maps.empty() &&
+                      style->parts.size() == 1 && style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
 QString DataStyles::number(const Style* found, double value) const
@@ -424,7 +303,7 @@ QString DataStyles::number(const Style* found, double value) const
     // The sections a map names show the value without its sign, which their own text gives.
     const Style* chosen = &style;
     for (const Map& map : style.maps) {
-        const bool applies = map.condition == QLatin1String(">=0") ? value >= 0
+        const bool applies = map.condition == QLatin1String(">=0")  ? value >= 0
                              : map.condition == QLatin1String(">0") ? value > 0
                                                                     : value < 0;
         if (applies) {
@@ -515,15 +394,7 @@ QString DataStyles::scientific(const Style& style, const Part& number, double va
     if (style.locale)
         needOffice(QStringLiteral("scientific notation in another language"));
     const int significant = number.decimals + 1;
-    const Digits exact = Digits::exact(std::fabs(value));
-    Digits direct = exact;
-    direct.round(significant - exact.point);
-    Digits twice = exact;
-    if (int(twice.digits.size()) > 15)
-        twice.cutToFifteen();
-    twice.round(significant - twice.point);
-    if (direct.digits != twice.digits || direct.point != twice.point)
-        needOffice(QStringLiteral("a number on the edge of rounding"));
+    const Digits direct = Digits::significant(std::fabs(value), significant);
     const int exponent = direct.zero() ? 0 : direct.point - 1;
     std::string mantissa = direct.digits;
     mantissa.resize(size_t(significant), '0');
@@ -561,15 +432,16 @@ const DataStyles::Style& DataStyles::typeDefault(Style::Family family)
     static const Style date = [&] {
         Style style;
         style.family = Style::Date;
-        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day), part(Part::Literal, "/"),
-                       part(Part::Year, "", false), part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
-                       part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
+        style.parts = {
+            part(Part::Month),           part(Part::Literal, "/"), part(Part::Day),   part(Part::Literal, "/"),
+            part(Part::Year, "", false), part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
+            part(Part::Minutes),         part(Part::Literal, " "), part(Part::AmPm)};
         return style;
     }();
     static const Style time = [&] {
         Style style;
         style.family = Style::Time;
-        style.parts = {part(Part::Hours), part(Part::Literal, ":"), part(Part::Minutes), part(Part::Literal, ":"),
+        style.parts = {part(Part::Hours),   part(Part::Literal, ":"), part(Part::Minutes), part(Part::Literal, ":"),
                        part(Part::Seconds), part(Part::Literal, " "), part(Part::AmPm)};
         return style;
     }();
@@ -636,43 +508,6 @@ QString generalNumber(double value, int decimals)
     if (digits.point > 15) // rounded up past the fixed form's last digit
         needOffice(QStringLiteral("a number the office shows in scientific notation"));
     return plainDecimal(digits, value < 0);
-}
-
-double dateSerial(QStringView iso)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d+)?))?$"));
-    const QRegularExpressionMatch m = form.match(iso.toString());
-    if (!m.hasMatch())
-        needOffice(QStringLiteral("a date of an unusual form"));
-    const int year = m.capturedView(1).toInt(), month = m.capturedView(2).toInt(), day = m.capturedView(3).toInt();
-    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1583)
-        needOffice(QStringLiteral("a date before 1583 or out of range"));
-    // The office reads a date that does not exist (February 31st, 25 o'clock) its own way.
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
-        needOffice(QStringLiteral("a date that does not exist"));
-    if (m.hasCaptured(4) && (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
-        needOffice(QStringLiteral("a time of day that does not exist"));
-    double serial = double(daysFromCivil(year, month, day) - kSerialEpoch);
-    if (m.hasCaptured(4)) {
-        const double seconds = m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 +
-                               m.capturedView(6).toDouble();
-        serial += seconds / 86400.0;
-    }
-    return serial;
-}
-
-double durationDays(QStringView iso)
-{
-    static const QRegularExpression form(QStringLiteral("^(-?)PT(\\d{1,9})H(\\d{1,2})M(\\d{1,2}(?:\\.\\d+)?)S$"));
-    const QRegularExpressionMatch m = form.match(iso.toString());
-    if (!m.hasMatch() || m.capturedView(3).toInt() > 59 || m.capturedView(4).toDouble() >= 60)
-        needOffice(QStringLiteral("a time of an unusual form"));
-    const double seconds = m.capturedView(2).toDouble() * 3600.0 + m.capturedView(3).toInt() * 60.0 +
-                           m.capturedView(4).toDouble();
-    return (m.capturedView(1).isEmpty() ? 1 : -1) * seconds / 86400.0;
 }
 
 } // namespace odf

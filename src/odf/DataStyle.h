@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calendar.h" // the date values the date styles show
 #include "LocaleFacts.h"
 
 #include <QHash>
@@ -28,18 +29,32 @@ public:
     void read(XmlStream& in, Where where);
 
     struct Part {
-        enum Kind { Literal, Currency, Number, TextContent, Boolean, Day, Month, Year, DayOfWeek, Hours, Minutes, Seconds, AmPm };
+        enum Kind {
+            Literal,
+            Currency,
+            Number,
+            TextContent,
+            Boolean,
+            Day,
+            Month,
+            Year,
+            DayOfWeek,
+            Hours,
+            Minutes,
+            Seconds,
+            AmPm
+        };
         Kind kind = Literal;
-        QString text;           // a literal's or currency symbol's text
-        bool longForm = false;  // two digits, a full name, a four-digit year
-        bool textual = false;   // a month's name instead of its number
+        QString text;               // a literal's or currency symbol's text
+        bool longForm = false;      // two digits, a full name, a four-digit year
+        bool textual = false;       // a month's name instead of its number
         bool foreignSymbol = false; // a currency symbol that names a language other than en-US
-        int decimals = 0;       // a number's or seconds' decimal places
-        int minDecimals = -1;   // decimal places kept when zero; -1: all of them
-        int minInteger = 1;     // integer digits shown at least
-        bool grouping = false;  // thousands separated by the locale's separator
-        double displayFactor = 1; // the number shown is the value divided by it
-        int exponentDigits = -1;  // scientific notation's exponent digits at least; -1: none
+        int decimals = 0;           // a number's or seconds' decimal places
+        int minDecimals = -1;       // decimal places kept when zero; -1: all of them
+        int minInteger = 1;         // integer digits shown at least
+        bool grouping = false;      // thousands separated by the locale's separator
+        double displayFactor = 1;   // the number shown is the value divided by it
+        int exponentDigits = -1;    // scientific notation's exponent digits at least; -1: none
     };
     struct Map {
         QString condition; // ">=0", ">0" or "<0"
@@ -49,11 +64,11 @@ public:
         enum Family { Number, Percentage, Currency, Date, Time, Boolean, Text } family = Number;
         std::vector<Part> parts;
         std::vector<Map> maps;
-        QString unsupported; // why the office must show values of this style
-        bool duration = false; // hours past 24 are shown, not wrapped
-        bool isVolatile = false; // kept by the office only where a common style uses it
-        bool noIntegerDigits = false; // a number part without min-integer-digits
-        bool automaticOrder = false; // the parts of a date come in the locale's order
+        QString unsupported;                 // why the office must show values of this style
+        bool duration = false;               // hours past 24 are shown, not wrapped
+        bool isVolatile = false;             // kept by the office only where a common style uses it
+        bool noIntegerDigits = false;        // a number part without min-integer-digits
+        bool automaticOrder = false;         // the parts of a date come in the locale's order
         const LocaleFacts* locale = nullptr; // the language the style names; null for the office's en-US
         Where where = Where::Content;
 
@@ -96,10 +111,5 @@ private:
 // (decimals >= 0), that many decimal places at most. Throws NeedsOffice for values whose form the
 // reader does not know for certain.
 QString generalNumber(double value, int decimals = -1);
-
-// An ISO date ("2024-03-05", "2024-03-05T13:45:30.5") as the office's serial day number, counted
-// from 1899-12-30; a time ("PT13H45M30S") as a fraction of days. Throw NeedsOffice for other forms.
-double dateSerial(QStringView iso);
-double durationDays(QStringView iso);
 
 } // namespace odf

@@ -25,6 +25,138 @@ XmlValue numberAttribute(XmlStream& in, const char* name)
     return value.isNull() ? in.attribute(Ns::Loext, name) : value;
 }
 
+// A literal text or a currency symbol.
+void readText(XmlStream& in, DataStyles::Style& style, const QString& name, DataStyles::Part& part)
+{
+    using Part = DataStyles::Part;
+    const XmlValue language = in.attribute(Ns::Number, "language");
+    const XmlValue country = in.attribute(Ns::Number, "country");
+    const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
+    part.foreignSymbol = !enUsSymbol;
+    // The symbol of the style's own language, named again or not.
+    const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
+                              (country.isEmpty() || country.toString() == style.locale->country) &&
+                              in.attribute(Ns::Number, "script").isEmpty() &&
+                              in.attribute(Ns::Number, "rfc-language-tag").isEmpty();
+    part.text = in.elementText(); // the attributes are gone after it
+    if (name == QLatin1String("currency-symbol")) {
+        part.kind = Part::Currency;
+        // Without a symbol of its own, the office shows its locale's, or that of the
+        // language the element names.
+        if (part.text.isEmpty()) {
+            // The office unquotes a literal right before the symbol it fills in; measured in
+            // a style of another language, that changes the literal's text.
+            if (style.locale && !style.parts.empty() && style.parts.back().kind == Part::Literal)
+                style.refuse(QStringLiteral("a literal right before the locale's currency symbol"));
+            if (localeSymbol)
+                part.text = style.locale->currency;
+            else if (enUsSymbol && !style.locale)
+                part.text = QStringLiteral("$");
+            else
+                style.refuse(QStringLiteral("a currency symbol of another language"));
+        }
+        if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
+            style.refuse(QStringLiteral("a data style with two currency symbols"));
+    }
+    if (name == QLatin1String("text") && style.family == DataStyles::Style::Number &&
+        part.text.contains(QLatin1Char('%')))
+        style.refuse(QStringLiteral("a percent sign in a number style"));
+    // The office leaves a lone separator or space unquoted in some styles, where the format
+    // code of another language may read it as one of its own separators.
+    if (name == QLatin1String("text") && style.locale) {
+        const QString bare = part.text.trimmed();
+        if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) ||
+                                 bare == style.locale->decimal || bare == style.locale->thousands))
+            style.refuse(QStringLiteral("a lone separator in a data style of another language"));
+        // Measured: the office shows a no-break space of such a literal as a plain one.
+        if (part.text.contains(QChar(0x00A0)) || part.text.contains(QChar(0x202F)))
+            style.refuse(QStringLiteral("a no-break space in a data style of another language"));
+    }
+}
+
+// A number: its decimal places, integer digits, grouping and display factor.
+void readNumber(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
+{
+    using Part = DataStyles::Part;
+    part.kind = Part::Number;
+    // Without decimal places the number is shown in the general format.
+    // The office reads decimal places only in the data style namespace; LibreOffice's own
+    // attribute alone means something else to it.
+    const XmlValue decimals = in.attribute(Ns::Number, "decimal-places");
+    if (decimals.isNull() && !in.attribute(Ns::Loext, "decimal-places").isNull())
+        style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
+    if (decimals.isNull() && style.locale)
+        style.refuse(QStringLiteral("the general format of another language"));
+    if (decimals.isNull())
+        part.decimals = -1;
+    else if (!readInt(decimals, part.decimals) || part.decimals > 15)
+        style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
+    const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
+    if (minInteger.isNull())
+        style.noIntegerDigits = true;
+    part.minInteger = 0;
+    if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
+        style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
+    const XmlValue minDecimals = numberAttribute(in, "min-decimal-places");
+    if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
+        style.refuse(QStringLiteral("a damaged count of decimal places"));
+    // The office then shows more decimals than the style's own count.
+    if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
+        style.refuse(QStringLiteral("more decimal places kept than shown"));
+    part.grouping = in.attribute(Ns::Number, "grouping") == "true";
+    // The office keeps only factors of thousands, as the commas after a format's digits.
+    const XmlValue factor = in.attribute(Ns::Number, "display-factor");
+    if (!factor.isNull()) {
+        if (factor == "1000" || factor == "1000000" || factor == "1000000000")
+            part.displayFactor = factor.toString().toDouble();
+        else if (factor != "1")
+            style.refuse(QStringLiteral("a display factor other than thousands"));
+        if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) ||
+            part.decimals < 0)
+            style.refuse(QStringLiteral("a display factor outside a number or currency style"));
+        // The office writes the factor as trailing thousands separators; measured, a locale's
+        // no-break space there is not read back as a factor, and others are not proved.
+        if (style.locale && style.locale->thousands != QLatin1String(",") &&
+            style.locale->thousands != QLatin1String("."))
+            style.refuse(QStringLiteral("a display factor in a locale whose thousands separator is no comma or point"));
+    }
+    for (const XmlStream::Attribute& a : in.attributes())
+        if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
+            a.name != "grouping" && a.name != "display-factor" && !(a.name == "decimal-replacement" && a.value.empty()))
+            style.refuse(QStringLiteral("a number with %1")
+                             .arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
+    while (in.nextChild()) {
+        style.refuse(QStringLiteral("text within a number"));
+        in.skip();
+    }
+}
+
+// Scientific notation as "0.00E+00": one integer digit, the given decimals and exponent
+// digits; the rest of its vocabulary (engineering intervals, forced signs) is the office's.
+void readScientific(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
+{
+    using Part = DataStyles::Part;
+    part.kind = Part::Number;
+    int exponent = 0;
+    bool usual = readInt(in.attribute(Ns::Number, "decimal-places"), part.decimals) && part.decimals <= 15 &&
+                 readInt(in.attribute(Ns::Number, "min-exponent-digits"), exponent) && exponent >= 1 && exponent <= 5 &&
+                 in.attribute(Ns::Number, "min-integer-digits") == "1" && style.family == DataStyles::Style::Number;
+    // What the office writes itself, with the values that change nothing.
+    for (const XmlStream::Attribute& a : in.attributes()) {
+        const std::string_view value = a.value;
+        usual = usual &&
+                (a.name == "decimal-places" || a.name == "min-exponent-digits" ||
+                 (a.name == "min-integer-digits" && value == "1") || (a.name == "exponent-interval" && value == "1") ||
+                 (a.name == "forced-exponent-sign" && value == "true") ||
+                 (a.name == "min-decimal-places" && value == std::to_string(part.decimals)));
+    }
+    if (!usual)
+        style.refuse(QStringLiteral("scientific notation of an unusual form"));
+    part.minInteger = 1;
+    part.exponentDigits = exponent;
+    in.skip();
+}
+
 DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
@@ -36,130 +168,28 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     if (!calendar.isEmpty() && calendar != "gregorian")
         style.refuse(QStringLiteral("a calendar other than the Gregorian"));
     if (name == QLatin1String("text") || name == QLatin1String("currency-symbol")) {
-        const XmlValue language = in.attribute(Ns::Number, "language");
-        const XmlValue country = in.attribute(Ns::Number, "country");
-        const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
-        part.foreignSymbol = !enUsSymbol;
-        // The symbol of the style's own language, named again or not.
-        const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
-                                  (country.isEmpty() || country.toString() == style.locale->country) &&
-                                  in.attribute(Ns::Number, "script").isEmpty() &&
-                                  in.attribute(Ns::Number, "rfc-language-tag").isEmpty();
-        part.text = in.elementText(); // the attributes are gone after it
-        if (name == QLatin1String("currency-symbol")) {
-            part.kind = Part::Currency;
-            // Without a symbol of its own, the office shows its locale's, or that of the
-            // language the element names.
-            if (part.text.isEmpty()) {
-                // The office unquotes a literal right before the symbol it fills in; measured in
-                // a style of another language, that changes the literal's text.
-                if (style.locale && !style.parts.empty() && style.parts.back().kind == Part::Literal)
-                    style.refuse(QStringLiteral("a literal right before the locale's currency symbol"));
-                if (localeSymbol)
-                    part.text = style.locale->currency;
-                else if (enUsSymbol && !style.locale)
-                    part.text = QStringLiteral("$");
-                else
-                    style.refuse(QStringLiteral("a currency symbol of another language"));
-            }
-            if (std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Currency; }))
-                style.refuse(QStringLiteral("a data style with two currency symbols"));
-        }
-        if (name == QLatin1String("text") && style.family == DataStyles::Style::Number && part.text.contains(QLatin1Char('%')))
-            style.refuse(QStringLiteral("a percent sign in a number style"));
-        // The office leaves a lone separator or space unquoted in some styles, where the format
-        // code of another language may read it as one of its own separators.
-        if (name == QLatin1String("text") && style.locale) {
-            const QString bare = part.text.trimmed();
-            if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) || bare == style.locale->decimal ||
-                                     bare == style.locale->thousands))
-                style.refuse(QStringLiteral("a lone separator in a data style of another language"));
-            // Measured: the office shows a no-break space of such a literal as a plain one.
-            if (part.text.contains(QChar(0x00A0)) || part.text.contains(QChar(0x202F)))
-                style.refuse(QStringLiteral("a no-break space in a data style of another language"));
-        }
+        readText(in, style, name, part);
         return part;
     }
     if (name == QLatin1String("number")) {
-        part.kind = Part::Number;
-        // Without decimal places the number is shown in the general format.
-        // The office reads decimal places only in the data style namespace; LibreOffice's own
-        // attribute alone means something else to it.
-        const XmlValue decimals = in.attribute(Ns::Number, "decimal-places");
-        if (decimals.isNull() && !in.attribute(Ns::Loext, "decimal-places").isNull())
-            style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
-        if (decimals.isNull() && style.locale)
-            style.refuse(QStringLiteral("the general format of another language"));
-        if (decimals.isNull())
-            part.decimals = -1;
-        else if (!readInt(decimals, part.decimals) || part.decimals > 15)
-            style.refuse(QStringLiteral("a number with an unusual count of decimal places"));
-        const XmlValue minInteger = numberAttribute(in, "min-integer-digits");
-        if (minInteger.isNull())
-            style.noIntegerDigits = true;
-        part.minInteger = 0;
-        if (!minInteger.isNull() && (!readInt(minInteger, part.minInteger) || part.minInteger > 30))
-            style.refuse(QStringLiteral("a number with an unusual count of integer digits"));
-        const XmlValue minDecimals = numberAttribute(in, "min-decimal-places");
-        if (!minDecimals.isNull() && !readInt(minDecimals, part.minDecimals))
-            style.refuse(QStringLiteral("a damaged count of decimal places"));
-        // The office then shows more decimals than the style's own count.
-        if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
-            style.refuse(QStringLiteral("more decimal places kept than shown"));
-        part.grouping = in.attribute(Ns::Number, "grouping") == "true";
-        // The office keeps only factors of thousands, as the commas after a format's digits.
-        const XmlValue factor = in.attribute(Ns::Number, "display-factor");
-        if (!factor.isNull()) {
-            if (factor == "1000" || factor == "1000000" || factor == "1000000000")
-                part.displayFactor = factor.toString().toDouble();
-            else if (factor != "1")
-                style.refuse(QStringLiteral("a display factor other than thousands"));
-            if ((style.family != DataStyles::Style::Number && style.family != DataStyles::Style::Currency) || part.decimals < 0)
-                style.refuse(QStringLiteral("a display factor outside a number or currency style"));
-            // The office writes the factor as trailing thousands separators; measured, a locale's
-            // no-break space there is not read back as a factor, and others are not proved.
-            if (style.locale && style.locale->thousands != QLatin1String(",") && style.locale->thousands != QLatin1String("."))
-                style.refuse(QStringLiteral("a display factor in a locale whose thousands separator is no comma or point"));
-        }
-        for (const XmlStream::Attribute& a : in.attributes())
-            if (a.name != "decimal-places" && a.name != "min-integer-digits" && a.name != "min-decimal-places" &&
-                a.name != "grouping" && a.name != "display-factor" && !(a.name == "decimal-replacement" && a.value.empty()))
-                style.refuse(QStringLiteral("a number with %1").arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
-        while (in.nextChild()) {
-            style.refuse(QStringLiteral("text within a number"));
-            in.skip();
-        }
+        readNumber(in, style, part);
         return part;
     }
-    // Scientific notation as "0.00E+00": one integer digit, the given decimals and exponent
-    // digits; the rest of its vocabulary (engineering intervals, forced signs) is the office's.
     if (name == QLatin1String("scientific-number")) {
-        part.kind = Part::Number;
-        int exponent = 0;
-        bool usual = readInt(in.attribute(Ns::Number, "decimal-places"), part.decimals) && part.decimals <= 15 &&
-                     readInt(in.attribute(Ns::Number, "min-exponent-digits"), exponent) && exponent >= 1 && exponent <= 5 &&
-                     in.attribute(Ns::Number, "min-integer-digits") == "1" && style.family == DataStyles::Style::Number;
-        // What the office writes itself, with the values that change nothing.
-        for (const XmlStream::Attribute& a : in.attributes()) {
-            const std::string_view value = a.value;
-            usual = usual && (a.name == "decimal-places" || a.name == "min-exponent-digits" ||
-                              (a.name == "min-integer-digits" && value == "1") || (a.name == "exponent-interval" && value == "1") ||
-                              (a.name == "forced-exponent-sign" && value == "true") ||
-                              (a.name == "min-decimal-places" && value == std::to_string(part.decimals)));
-        }
-        if (!usual)
-            style.refuse(QStringLiteral("scientific notation of an unusual form"));
-        part.minInteger = 1;
-        part.exponentDigits = exponent;
-        in.skip();
+        readScientific(in, style, part);
         return part;
     }
     static const QHash<QString, Part::Kind> kinds = {
-        {QStringLiteral("text-content"), Part::TextContent}, {QStringLiteral("boolean"), Part::Boolean},
-        {QStringLiteral("day"), Part::Day},                  {QStringLiteral("month"), Part::Month},
-        {QStringLiteral("year"), Part::Year},                {QStringLiteral("day-of-week"), Part::DayOfWeek},
-        {QStringLiteral("hours"), Part::Hours},              {QStringLiteral("minutes"), Part::Minutes},
-        {QStringLiteral("seconds"), Part::Seconds},          {QStringLiteral("am-pm"), Part::AmPm},
+        {QStringLiteral("text-content"), Part::TextContent},
+        {QStringLiteral("boolean"), Part::Boolean},
+        {QStringLiteral("day"), Part::Day},
+        {QStringLiteral("month"), Part::Month},
+        {QStringLiteral("year"), Part::Year},
+        {QStringLiteral("day-of-week"), Part::DayOfWeek},
+        {QStringLiteral("hours"), Part::Hours},
+        {QStringLiteral("minutes"), Part::Minutes},
+        {QStringLiteral("seconds"), Part::Seconds},
+        {QStringLiteral("am-pm"), Part::AmPm},
     };
     const auto kind = kinds.constFind(name);
     if (kind == kinds.constEnd()) {
@@ -222,7 +252,8 @@ void checkDateParts(DataStyles::Style& style)
         bool afterDatePart = false;
         for (const Part& part : style.parts) {
             if (part.kind == Part::Day || part.kind == Part::Month || part.kind == Part::Year) {
-                if (afterDatePart && between != QLatin1String("/") && between != QLatin1String(".") && between != QLatin1String("-"))
+                if (afterDatePart && between != QLatin1String("/") && between != QLatin1String(".") &&
+                    between != QLatin1String("-"))
                     style.refuse(QStringLiteral("a date the office separates by its locale"));
                 afterDatePart = true;
                 between.clear();
@@ -278,7 +309,8 @@ const LocaleFacts* otherLocale(const QString& language, const QString& country, 
     QString fromTag[2];
     if (!tag.isEmpty()) {
         const QStringList parts = tag.split(QLatin1Char('-'));
-        if (parts.size() != 2 || (!language.isEmpty() && parts[0] != language) || (!country.isEmpty() && parts[1] != country))
+        if (parts.size() != 2 || (!language.isEmpty() && parts[0] != language) ||
+            (!country.isEmpty() && parts[1] != country))
             return nullptr;
         fromTag[0] = parts[0];
         fromTag[1] = parts[1];
@@ -290,14 +322,41 @@ const LocaleFacts* otherLocale(const QString& language, const QString& country, 
     return localeFacts(lang, land);
 }
 
+// What the office shows its own way, seen once the style is whole.
+void checkWhole(DataStyles::Style& style)
+{
+    using Style = DataStyles::Style;
+    using Part = DataStyles::Part;
+    if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
+        checkDateParts(style);
+    // Measured: the office shows a style of one bare number without integer digits in a
+    // format of its own ("#,###.00"), drops a currency style's leading blanks, and shows a
+    // text style without the text's place in it its own way.
+    if (style.family == Style::Number && style.noIntegerDigits && style.parts.size() == 1 && style.maps.empty())
+        style.refuse(QStringLiteral("a number without integer digits alone"));
+    if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
+        style.parts.front().text.trimmed().isEmpty())
+        style.refuse(QStringLiteral("a currency style beginning with blanks"));
+    if (style.family == Style::Text &&
+        std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
+        style.refuse(QStringLiteral("a text style without the text"));
+    // The office keeps the sections of a format in this order; others it arranges its own way.
+    QStringList conditions;
+    for (const DataStyles::Map& map : style.maps)
+        conditions << map.condition;
+    const QString pattern = conditions.join(QLatin1Char(';'));
+    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
+        style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
+}
+
 } // namespace
 
 void DataStyles::read(XmlStream& in, Where where)
 {
     static const QHash<QString, Style::Family> families = {
-        {QStringLiteral("number-style"), Style::Number},   {QStringLiteral("percentage-style"), Style::Percentage},
+        {QStringLiteral("number-style"), Style::Number},     {QStringLiteral("percentage-style"), Style::Percentage},
         {QStringLiteral("currency-style"), Style::Currency}, {QStringLiteral("date-style"), Style::Date},
-        {QStringLiteral("time-style"), Style::Time},       {QStringLiteral("boolean-style"), Style::Boolean},
+        {QStringLiteral("time-style"), Style::Time},         {QStringLiteral("boolean-style"), Style::Boolean},
         {QStringLiteral("text-style"), Style::Text},
     };
     const QString name = in.attribute(Ns::Style, "name").toString();
@@ -315,10 +374,12 @@ void DataStyles::read(XmlStream& in, Where where)
     const XmlValue language = in.attribute(Ns::Number, "language");
     const XmlValue country = in.attribute(Ns::Number, "country");
     const QString tag = in.attribute(Ns::Number, "rfc-language-tag").toString();
-    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") || !in.attribute(Ns::Number, "script").isEmpty() ||
-        !tag.isEmpty() || !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
+    if ((!language.isEmpty() && language != "en") || (!country.isEmpty() && country != "US") ||
+        !in.attribute(Ns::Number, "script").isEmpty() || !tag.isEmpty() ||
+        !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
         style.locale = otherLocale(language.toString(), country.toString(), tag, in);
-        if (!style.locale || (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
+        if (!style.locale ||
+            (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
             style.refuse(QStringLiteral("a data style of another language"));
     }
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
@@ -347,26 +408,7 @@ void DataStyles::read(XmlStream& in, Where where)
             in.skip();
         }
     }
-    if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
-        checkDateParts(style);
-    // Measured: the office shows a style of one bare number without integer digits in a
-    // format of its own ("#,###.00"), drops a currency style's leading blanks, and shows a
-    // text style without the text's place in it its own way.
-    if (style.family == Style::Number && style.noIntegerDigits && style.parts.size() == 1 && style.maps.empty())
-        style.refuse(QStringLiteral("a number without integer digits alone"));
-    if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
-        style.parts.front().text.trimmed().isEmpty())
-        style.refuse(QStringLiteral("a currency style beginning with blanks"));
-    if (style.family == Style::Text &&
-        std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
-        style.refuse(QStringLiteral("a text style without the text"));
-    // The office keeps the sections of a format in this order; others it arranges its own way.
-    QStringList conditions;
-    for (const Map& map : style.maps)
-        conditions << map.condition;
-    const QString pattern = conditions.join(QLatin1Char(';'));
-    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
-        style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
+    checkWhole(style);
     if (name.isEmpty())
         return; // no cell can name it
     if (!styles_[int(where)].contains(name))

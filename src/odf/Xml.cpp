@@ -2,8 +2,8 @@
 #include "XmlChars.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 
 namespace odf {
 
@@ -20,8 +20,8 @@ constexpr size_t kMaxToken = 64u << 20;
 qint64 lineFeeds(const char* bytes, size_t size)
 {
     qint64 count = 0;
-    for (const char* end = bytes + size; (bytes = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes))));
-         ++bytes)
+    for (const char* end = bytes + size;
+         (bytes = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes)))); ++bytes)
         ++count;
     return count;
 }
@@ -51,7 +51,11 @@ XmlStream::XmlStream(std::function<QByteArray()> more) : more_(std::move(more)) 
 void XmlStream::fail(size_t at, const char* what) const
 {
     const qint64 line = linesBefore_ + lineFeeds(buf_.data(), std::min(at, buf_.size())) + 1;
-    throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3").arg(part_).arg(line).arg(QLatin1String(what)).toStdString());
+    throw ReadError(QStringLiteral("has an XML error in %1 at line %2: %3")
+                        .arg(part_)
+                        .arg(line)
+                        .arg(QLatin1String(what))
+                        .toStdString());
 }
 
 bool XmlStream::fill()
@@ -190,112 +194,25 @@ XmlStream::Step XmlStream::startTag()
 {
     if (rootSeen_ && open_.empty())
         fail(pos_, "Extra content at the end of the document.");
-    const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
-    const size_t n = buf_.size();
     size_t at = pos_ + 1;
     const size_t nameStart = at;
     if (!name(at))
         return Incomplete;
     const size_t nameEnd = at;
-    raw_.clear();
     bool declarations = false;
     bool empty = false;
-    for (;;) {
-        const size_t before = at;
-        if (!spaces(at))
-            return Incomplete;
-        if (b[at] == '>') {
-            ++at;
-            break;
-        }
-        if (b[at] == '/') {
-            if (at + 1 >= n)
-                return Incomplete;
-            if (b[at + 1] != '>')
-                fail(at, "Expected '>'.");
-            at += 2;
-            empty = true;
-            break;
-        }
-        if (at == before)
-            fail(at, "Expected white space between attributes.");
-        RawAttribute attribute;
-        attribute.nameStart = at;
-        if (!name(at))
-            return Incomplete;
-        attribute.nameEnd = at;
-        if (!spaces(at))
-            return Incomplete;
-        if (b[at] != '=')
-            fail(at, "Expected '=' after an attribute's name.");
-        ++at;
-        if (!spaces(at))
-            return Incomplete;
-        if (b[at] != '"' && b[at] != '\'')
-            fail(at, "Expected a quoted attribute value.");
-        const char quote = char(b[at++]);
-        if (!decode(at, quote, attribute.value))
-            return Incomplete;
-        ++at; // the closing quote
-        const std::string_view qualified(buf_.data() + attribute.nameStart, attribute.nameEnd - attribute.nameStart);
-        attribute.declaration = qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:";
-        declarations = declarations || attribute.declaration;
-        raw_.push_back(attribute);
-    }
+    if (!rawAttributes(at, declarations, empty))
+        return Incomplete;
 
     // The tag is whole: its namespace declarations first, then its names.
     if (open_.size() >= kMaxDepth)
         needOffice(QStringLiteral("elements nested more than %1 deep").arg(kMaxDepth));
     Open frame{0, bindings_.size()};
-    for (const RawAttribute& a : raw_) {
-        if (!declarations)
-            break;
-        const std::string_view qualified(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
-        if (a.declaration) {
-            const std::string_view prefix = qualified.size() > 5 ? qualified.substr(6) : std::string_view();
-            const std::string_view uri = view(a.value);
-            if (uri.empty() && !prefix.empty())
-                fail(a.nameStart, "A namespace prefix bound to no namespace.");
-            bindings_.push_back({std::string(prefix), uri.empty() ? Ns::None : namespaceOf(uri)});
-            cache_.fill({});
-        }
-    }
-    auto split = [&](size_t start, size_t end, bool element, std::string_view& local) {
-        const std::string_view qualified(buf_.data() + start, end - start);
-        size_t colon = std::string_view::npos;
-        int colons = 0;
-        for (size_t i = 0; i < qualified.size(); ++i)
-            if (qualified[i] == ':' && colons++ == 0)
-                colon = i;
-        if (colon == std::string_view::npos) {
-            local = qualified;
-            return resolve({}, element, start);
-        }
-        local = qualified.substr(colon + 1);
-        if (colon == 0 || local.empty() || colons > 1)
-            fail(start, "Invalid XML name.");
-        return resolve(qualified.substr(0, colon), element, start);
-    };
-    attributes_.clear();
-    for (const RawAttribute& a : raw_) {
-        if (a.declaration)
-            continue;
-        const std::string_view qualified(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
-        Attribute attribute;
-        attribute.qualified = qualified;
-        attribute.ns = split(a.nameStart, a.nameEnd, false, attribute.name);
-        attribute.value = view(a.value);
-        attributes_.push_back(attribute);
-    }
-    for (size_t i = 0; i < raw_.size(); ++i)
-        for (size_t j = i + 1; j < raw_.size() && raw_.size() <= 64; ++j)
-            if (std::string_view(buf_.data() + raw_[i].nameStart, raw_[i].nameEnd - raw_[i].nameStart) ==
-                std::string_view(buf_.data() + raw_[j].nameStart, raw_[j].nameEnd - raw_[j].nameStart))
-                fail(raw_[j].nameStart, "Attribute redefined.");
-    if (raw_.size() > 64)
-        needOffice(QStringLiteral("an element with more than 64 attributes"));
+    if (declarations)
+        declare();
+    resolveAttributes();
     qualified_ = std::string_view(buf_.data() + nameStart, nameEnd - nameStart);
-    ns_ = split(nameStart, nameEnd, true, name_);
+    ns_ = qualify(nameStart, nameEnd, true, name_);
     if (!empty) // an empty element's end is not written, so its name is not needed
         names_.append(qualified_);
     frame.nameEnd = names_.size();
@@ -305,6 +222,107 @@ XmlStream::Step XmlStream::startTag()
     pos_ = at;
     token_ = StartElement;
     return Produced;
+}
+
+bool XmlStream::rawAttributes(size_t& at, bool& declarations, bool& empty)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
+    raw_.clear();
+    for (;;) {
+        const size_t before = at;
+        if (!spaces(at))
+            return false;
+        if (b[at] == '>') {
+            ++at;
+            return true;
+        }
+        if (b[at] == '/') {
+            if (at + 1 >= buf_.size())
+                return false;
+            if (b[at + 1] != '>')
+                fail(at, "Expected '>'.");
+            at += 2;
+            empty = true;
+            return true;
+        }
+        if (at == before)
+            fail(at, "Expected white space between attributes.");
+        RawAttribute attribute;
+        attribute.nameStart = at;
+        if (!name(at))
+            return false;
+        attribute.nameEnd = at;
+        if (!spaces(at))
+            return false;
+        if (b[at] != '=')
+            fail(at, "Expected '=' after an attribute's name.");
+        ++at;
+        if (!spaces(at))
+            return false;
+        if (b[at] != '"' && b[at] != '\'')
+            fail(at, "Expected a quoted attribute value.");
+        const char quote = char(b[at++]);
+        if (!decode(at, quote, attribute.value))
+            return false;
+        ++at; // the closing quote
+        const std::string_view qualified = rawName(attribute);
+        attribute.declaration = qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:";
+        declarations = declarations || attribute.declaration;
+        raw_.push_back(attribute);
+    }
+}
+
+void XmlStream::declare()
+{
+    for (const RawAttribute& a : raw_) {
+        if (!a.declaration)
+            continue;
+        const std::string_view qualified = rawName(a);
+        const std::string_view prefix = qualified.size() > 5 ? qualified.substr(6) : std::string_view();
+        const std::string_view uri = view(a.value);
+        if (uri.empty() && !prefix.empty())
+            fail(a.nameStart, "A namespace prefix bound to no namespace.");
+        bindings_.push_back({std::string(prefix), uri.empty() ? Ns::None : namespaceOf(uri)});
+        cache_.fill({});
+    }
+}
+
+Ns XmlStream::qualify(size_t start, size_t end, bool element, std::string_view& local) const
+{
+    const std::string_view qualified(buf_.data() + start, end - start);
+    size_t colon = std::string_view::npos;
+    int colons = 0;
+    for (size_t i = 0; i < qualified.size(); ++i)
+        if (qualified[i] == ':' && colons++ == 0)
+            colon = i;
+    if (colon == std::string_view::npos) {
+        local = qualified;
+        return resolve({}, element, start);
+    }
+    local = qualified.substr(colon + 1);
+    if (colon == 0 || local.empty() || colons > 1)
+        fail(start, "Invalid XML name.");
+    return resolve(qualified.substr(0, colon), element, start);
+}
+
+void XmlStream::resolveAttributes()
+{
+    attributes_.clear();
+    for (const RawAttribute& a : raw_) {
+        if (a.declaration)
+            continue;
+        Attribute attribute;
+        attribute.qualified = rawName(a);
+        attribute.ns = qualify(a.nameStart, a.nameEnd, false, attribute.name);
+        attribute.value = view(a.value);
+        attributes_.push_back(attribute);
+    }
+    for (size_t i = 0; i < raw_.size(); ++i)
+        for (size_t j = i + 1; j < raw_.size() && raw_.size() <= 64; ++j)
+            if (rawName(raw_[i]) == rawName(raw_[j]))
+                fail(raw_[j].nameStart, "Attribute redefined.");
+    if (raw_.size() > 64)
+        needOffice(QStringLiteral("an element with more than 64 attributes"));
 }
 
 void XmlStream::close()

@@ -123,14 +123,41 @@ private:
     };
     Step step();
     Step startTag();
+    // The attributes after an element's name, to the tag's end, into raw_: false when the
+    // buffer ends first.
+    bool rawAttributes(size_t& at, bool& declarations, bool& empty);
+    std::string_view rawName(const RawAttribute& a) const
+    {
+        return std::string_view(buf_.data() + a.nameStart, a.nameEnd - a.nameStart);
+    }
+    // The tag's namespace declarations, bound until its element ends.
+    void declare();
+    // The namespace and local name of a qualified name in the buffer.
+    Ns qualify(size_t start, size_t end, bool element, std::string_view& local) const;
+    // raw_ as attributes_: names resolved, each name once.
+    void resolveAttributes();
     Step endTag();
     Step characters();
     Step markup(); // comments, processing instructions, CDATA, the document type
+    // Each kind of markup, from its opener to the end of the buffer (rest).
+    Step instruction(std::string_view rest);
+    Step comment(std::string_view rest);
+    Step cdata(std::string_view rest);
+    Step documentType(std::string_view rest);
     bool fill();
     bool name(size_t& at);
     // Moves past white space; false when the buffer ends first.
     bool spaces(size_t& at) const;
+    // The text or attribute value from at to the byte end (not read): in the buffer where it
+    // holds no reference or line end to replace, else copied into scratch_ as replaced. False
+    // when the buffer ends first.
     bool decode(size_t& at, char end, Run& run);
+    // Appends what the reference, carriage return, tab or line feed at `at` stands for to
+    // scratch_ and moves past it; false when the buffer ends first.
+    bool replace(size_t& at, bool value);
+    bool reference(size_t& at);
+    // The character a character reference's "123" or "x7B" names (the reference at `at`).
+    char32_t characterReference(std::string_view number, size_t at) const;
     std::string_view view(const Run& run) const;
     Ns resolve(std::string_view prefix, bool element, size_t at) const;
     void close();
