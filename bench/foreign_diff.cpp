@@ -39,12 +39,15 @@ int check(office::Suite& suite, const QStringList& paths)
         const ForeignVerdict verdict = compareWithOffice(suite, path);
         static const char* const outcomes[] = {"taken", "handed over", "refused"};
         print(QStringLiteral("%1: %2%3%4\n")
-                  .arg(path, QLatin1String(outcomes[verdict.outcome]), verdict.reason.isEmpty() ? QString() : " (" + verdict.reason + ")",
+                  .arg(path, QLatin1String(outcomes[verdict.outcome]),
+                       verdict.reason.isEmpty() ? QString() : " (" + verdict.reason + ")",
                        verdict.officeError.isEmpty() ? QString() : "; the office: " + verdict.officeError));
         for (const QString& difference : verdict.sheetDifferences)
             print("  " + difference + "\n");
         for (const CellDifference& d : verdict.cells)
-            print(QStringLiteral("  sheet %1 %2: office \"%3\", reader \"%4\"\n").arg(d.sheet + 1).arg(office::cellAddress(d.column, d.row), d.office, d.reader));
+            print(QStringLiteral("  sheet %1 %2: office \"%3\", reader \"%4\"\n")
+                      .arg(d.sheet + 1)
+                      .arg(office::cellAddress(d.column, d.row), d.office, d.reader));
         wrong += verdict.wrong();
     }
     return wrong ? 1 : 0;
@@ -107,8 +110,9 @@ int main(int argc, char** argv)
     const ForeignMix mix = args.size() > 3 && args.back() == QLatin1String("mild") ? ForeignMix::Mild : ForeignMix::Any;
     const int first = args.size() > 3 && args[3] != QLatin1String("mild") ? args[3].toInt(&firstOk) : 0;
     if (args.size() < 3 || !countOk || !seedOk || !firstOk || count < 1) {
-        std::fprintf(stderr, "usage: foreign_diff COUNT SEED WORKDIR [FIRST] [mild]\n       foreign_diff check FILE...\n"
-                             "       foreign_diff shrink WORKDIR FILE...\n");
+        std::fprintf(stderr,
+                     "usage: foreign_diff COUNT SEED WORKDIR [FIRST] [mild]\n       foreign_diff check FILE...\n"
+                     "       foreign_diff shrink WORKDIR FILE...\n");
         return 2;
     }
     const QDir work(args[2]);
@@ -163,7 +167,8 @@ int main(int argc, char** argv)
             wrongList.flush();
         }
         if ((index - first + 1) % 100 == 0)
-            std::fprintf(stderr, "%d files, %d taken, %d wrong, %.0f s\n", index - first + 1, taken, wrong, double(timer.elapsed()) / 1000);
+            std::fprintf(stderr, "%d files, %d taken, %d wrong, %.0f s\n", index - first + 1, taken, wrong,
+                         double(timer.elapsed()) / 1000);
     }
     QFile::remove(path);
     print(QStringLiteral("seed %1%12, files %2 to %3: %4 written, %5 taken, %6 handed over, %7 refused, %8 WRONG, "

@@ -67,9 +67,34 @@ void mutate(QByteArray& data)
     }
     case 6: { // a piece of XML syntax or of multibyte text put anywhere
         static const char* const pieces[] = {
-            "<!--", "-->", "<![CDATA[", "]]>", "&#x", "&#1114112;", "&amp", "&lt;", "<?x ?>", "<!DOCTYPE a [", "xmlns:table=\"\" ",
-            "xmlns:x=\"urn:x\" ", "<a>", "</a>", "/>", "\"", "'", "=", "\xC3", "\xE2\x82\xAC", "\xF0\x9F\x98", "\xED\xA0\x80",
-            "\r\n", "\t", "<table:table-cell>", "<text:p>", "<text:s text:c=\"9\"/>", "<text:span>",
+            "<!--",
+            "-->",
+            "<![CDATA[",
+            "]]>",
+            "&#x",
+            "&#1114112;",
+            "&amp",
+            "&lt;",
+            "<?x ?>",
+            "<!DOCTYPE a [",
+            "xmlns:table=\"\" ",
+            "xmlns:x=\"urn:x\" ",
+            "<a>",
+            "</a>",
+            "/>",
+            "\"",
+            "'",
+            "=",
+            "\xC3",
+            "\xE2\x82\xAC",
+            "\xF0\x9F\x98",
+            "\xED\xA0\x80",
+            "\r\n",
+            "\t",
+            "<table:table-cell>",
+            "<text:p>",
+            "<text:s text:c=\"9\"/>",
+            "<text:span>",
         };
         data.insert(pick(int(data.size())), pieces[pick(int(std::size(pieces)))]);
         break;

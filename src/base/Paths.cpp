@@ -99,7 +99,8 @@ QByteArray encodePath(const QString& path)
     if (!holdsRawBytes(path))
         return path.toUtf8();
     QByteArray bytes;
-    splitRawBytes(path, [&](QStringView text) { bytes += text.toUtf8(); }, [&](int byte) { bytes += char(byte); });
+    splitRawBytes(
+        path, [&](QStringView text) { bytes += text.toUtf8(); }, [&](int byte) { bytes += char(byte); });
     return bytes;
 }
 

@@ -14,8 +14,8 @@ namespace {
 void escape(std::string& line, int unit)
 {
     static const char digits[] = "0123456789abcdef";
-    const char escaped[] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
-                            digits[unit & 15]};
+    const char escaped[] = {
+        '\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15], digits[unit & 15]};
     line.append(escaped, sizeof escaped);
 }
 

@@ -39,7 +39,8 @@ public:
     // How many files had at least one failure.
     int failedFiles() const
     {
-        return int(std::count_if(records_.begin(), records_.end(), [](const FileRecord& r) { return !r.failures.isEmpty(); }));
+        return int(
+            std::count_if(records_.begin(), records_.end(), [](const FileRecord& r) { return !r.failures.isEmpty(); }));
     }
     const std::vector<FileRecord>& records() const { return records_; }
     FileRecord& record(size_t index) { return records_.at(index); }

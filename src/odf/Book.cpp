@@ -9,8 +9,8 @@
 #include "Zip.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -59,7 +59,8 @@ public:
                        in.is(Ns::Office, "document-styles") || in.is(Ns::Office, "body") ||
                        in.is(Ns::Office, "spreadsheet")) {
                 if (in.is(Ns::Office, "document")) {
-                    if (!in.attribute(Ns::Office, "mimetype").startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+                    if (!in.attribute(Ns::Office, "mimetype")
+                             .startsWith("application/vnd.oasis.opendocument.spreadsheet"))
                         throw ReadError("is not a spreadsheet");
                 }
                 continue; // into it
@@ -453,14 +454,16 @@ bool officeLocaleIsEnUs()
         if (!locale.isEmpty())
             break;
     }
-    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") || locale.startsWith("en_US");
+    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") ||
+           locale.startsWith("en_US");
 }
 
 Book readBook(const QString& path, const Limits& limits)
 {
     BookReader reader(limits);
     try {
-        readSpreadsheetParts(path, reader.deadline(), [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
+        readSpreadsheetParts(path, reader.deadline(),
+                             [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
         return reader.take();
     } catch (const NeedsOffice& needs) {
         Book book;
@@ -469,16 +472,18 @@ Book readBook(const QString& path, const Limits& limits)
     }
 }
 
-void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit,
-                const Limits& limits)
+void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit, const Limits& limits)
 {
     BookReader reader(limits);
     reader.visitOnly(sheet, visit);
     try {
-        readSpreadsheetParts(path, reader.deadline(), [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
+        readSpreadsheetParts(path, reader.deadline(),
+                             [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
     } catch (const StopVisit&) {
     } catch (const NeedsOffice& needs) {
-        throw ReadError(QStringLiteral("changed since it was read: it now needs the office for %1").arg(needs.reason).toStdString());
+        throw ReadError(QStringLiteral("changed since it was read: it now needs the office for %1")
+                            .arg(needs.reason)
+                            .toStdString());
     }
 }
 

@@ -91,11 +91,10 @@ bool fitsFamily(ValueType type, DataStyles::Style::Family family)
 
 bool showsCurrency(const DataStyles& styles, const DataStyles::Style& style, const QString& code)
 {
-    static const QHash<QString, QString> signs = {
-        {QStringLiteral("USD"), QStringLiteral("$")},
-        {QStringLiteral("EUR"), QStringLiteral("\u20AC")},
-        {QStringLiteral("GBP"), QStringLiteral("\u00A3")},
-        {QStringLiteral("JPY"), QStringLiteral("\u00A5")}};
+    static const QHash<QString, QString> signs = {{QStringLiteral("USD"), QStringLiteral("$")},
+                                                  {QStringLiteral("EUR"), QStringLiteral("\u20AC")},
+                                                  {QStringLiteral("GBP"), QStringLiteral("\u00A3")},
+                                                  {QStringLiteral("JPY"), QStringLiteral("\u00A5")}};
     auto shows = [&](const DataStyles::Style* section) {
         if (!section)
             return false;

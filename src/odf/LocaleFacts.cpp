@@ -63,8 +63,9 @@ const std::vector<LocaleFacts>& localeFactsTable()
     static const std::vector<LocaleFacts> table = [] {
         std::vector<LocaleFacts> facts;
         for (const Row& row : kRows)
-            facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country), QString::fromUtf16(row.decimal),
-                             QString::fromUtf16(row.thousands), QString::fromUtf16(row.currency)});
+            facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country),
+                             QString::fromUtf16(row.decimal), QString::fromUtf16(row.thousands),
+                             QString::fromUtf16(row.currency)});
         return facts;
     }();
     return table;

@@ -11,11 +11,11 @@ namespace odf {
 // The table is the installed office's own answer (the office tests compare it with the office
 // again); a locale not in it is left to the office.
 struct LocaleFacts {
-    QString language;     // ISO 639 code, as number:language gives it
-    QString country;      // ISO 3166 code, as number:country gives it
-    QString decimal;      // the decimal separator
-    QString thousands;    // the thousands separator
-    QString currency;     // the currency symbol the office's number formats of the locale use
+    QString language;  // ISO 639 code, as number:language gives it
+    QString country;   // ISO 3166 code, as number:country gives it
+    QString decimal;   // the decimal separator
+    QString thousands; // the thousands separator
+    QString currency;  // the currency symbol the office's number formats of the locale use
 };
 
 // Every locale of the table.

@@ -39,8 +39,9 @@ ZipArchive::ZipArchive(const QString& path)
     const qsizetype eocd = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (eocd < 0 || eocd + 22 > end.size()) {
         file_.seek(0);
-        throw ReadError(file_.read(4) == QByteArray("PK\x03\x04", 4) ? "is a truncated zip file (its directory is missing)"
-                                                                     : "is not a zip file");
+        throw ReadError(file_.read(4) == QByteArray("PK\x03\x04", 4)
+                            ? "is a truncated zip file (its directory is missing)"
+                            : "is not a zip file");
     }
     quint64 entries = u16(end.constData() + eocd + 10);
     quint64 directorySize = u32(end.constData() + eocd + 12);
@@ -116,13 +117,15 @@ void ZipArchive::checkLayout(quint64 directoryAt)
     for (size_t i = 1; i < order.size(); ++i)
         if (order[i]->name == order[i - 1]->name)
             throw ReadError("has two zip entries named " + order[i]->name.toStdString());
-    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->localHeader < b->localHeader; });
+    std::sort(order.begin(), order.end(),
+              [](const Entry* a, const Entry* b) { return a->localHeader < b->localHeader; });
     for (size_t i = 0; i < order.size(); ++i) {
         const quint64 end = i + 1 < order.size() ? order[i + 1]->localHeader : directoryAt;
         Entry& entry = *order[i];
         entry.end = end;
         if (entry.localHeader + 30 + quint64(entry.name.size()) + entry.compressedSize > end)
-            throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
+            throw ReadError("has a zip entry " + entry.name.toStdString() +
+                            " that overlaps another or lies outside the file");
         // Real documents' parts pack some 10 to 50 times; a large one packed hundreds of times
         // tighter is made to be inflated, not read.
         constexpr quint64 kLarge = 64 << 20;
@@ -196,10 +199,12 @@ ZipArchive::Stream::Stream(QFile& file, const Entry& entry)
     };
     if (file_.read(nameLength) != entry.name || u16(local.constData() + 8) != entry.method || !agrees(14, entry.crc) ||
         !agrees(18, entry.compressedSize) || !agrees(22, entry.size))
-        throw ReadError("has a zip entry " + entry.name.toStdString() + " whose local header differs from the directory");
+        throw ReadError("has a zip entry " + entry.name.toStdString() +
+                        " whose local header differs from the directory");
     pos_ = qint64(entry.localHeader) + 30 + nameLength + u16(local.constData() + 28);
     if (quint64(pos_) + entry.compressedSize > entry.end)
-        throw ReadError("has a zip entry " + entry.name.toStdString() + " that overlaps another or lies outside the file");
+        throw ReadError("has a zip entry " + entry.name.toStdString() +
+                        " that overlaps another or lies outside the file");
     if (entry.method == 8) {
         inflater_ = std::make_unique<Inflater>();
         if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK)

@@ -281,7 +281,9 @@ odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QS
         if (std::none_of(installed.begin(), installed.end(), [&](const css::lang::Locale& known) {
                 return known.Language == locale.Language && known.Country == locale.Country && known.Variant.isEmpty();
             }))
-            throw OfficeError((QStringLiteral("The office has no locale data for ") + language + QLatin1Char('-') + country).toStdString());
+            throw OfficeError(
+                (QStringLiteral("The office has no locale data for ") + language + QLatin1Char('-') + country)
+                    .toStdString());
         const css::i18n::LocaleDataItem2 item = data->getLocaleItem2(locale);
         odf::LocaleFacts facts;
         facts.language = language;

@@ -75,7 +75,6 @@ void installEmergencyHandlers()
     });
 }
 
-
 // Where the office makes its pipes' socket files, whatever TMPDIR says: /tmp, or /var/tmp when
 // /tmp cannot be written.
 static QString pipeFolder()

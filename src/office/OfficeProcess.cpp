@@ -210,10 +210,9 @@ void OfficeProcess::start()
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(launcher);
-    process->setArguments({QStringLiteral("-env:UserInstallation=") + profile,
-                           QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
-                           QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
-                           QStringLiteral("--nolockcheck"),
+    process->setArguments({QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                           QStringLiteral("--invisible"), QStringLiteral("--nologo"), QStringLiteral("--norestore"),
+                           QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
                            QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(d->pipe)});
     // Its temporary files (lock files, copies of the input) go to the private folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,11 +1,11 @@
 // The built-in reader against the office: for every file it either gives exactly the texts the
 // office shows or hands the file to the office; damaged files get a one-line reason.
+#include "odf/Book.h"
 #include "Fods.h"
 #include "OfficeFixture.h"
-#include "odf/Book.h"
-#include "office/EngineSuite.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
+#include "office/EngineSuite.h"
 
 #include <QFile>
 #include <QProcess>
@@ -22,7 +22,8 @@ QString text(const QString& paragraphs, const QString& attributes = {})
 }
 QString number(const QString& value, const QString& attributes = {})
 {
-    return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"%2/>").arg(value, attributes);
+    return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"%2/>")
+        .arg(value, attributes);
 }
 
 enum class Expect { Take, HandOver, Either };
@@ -37,8 +38,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         QString styles = {};
     } cases[] = {
         {"plain texts on two sheets, one empty",
-         {{"Übersicht", {text("<text:p>Hello world</text:p>") + text("<text:p>日本語 ✓</text:p>"), ""}},
-          {"Empty", {}}},
+         {{"Übersicht", {text("<text:p>Hello world</text:p>") + text("<text:p>日本語 ✓</text:p>"), ""}}, {"Empty", {}}},
          Expect::Take},
         {"blanks, spans, links and paragraphs",
          {{sheet,
@@ -92,7 +92,8 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          {{sheet,
            {"<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
             "office:value-type=\"string\"><text:p>merged</text:p></table:table-cell><table:covered-table-cell "
-            "office:value-type=\"string\"><text:p>hidden</text:p></table:covered-table-cell>" + number("3"),
+            "office:value-type=\"string\"><text:p>hidden</text:p></table:covered-table-cell>" +
+                number("3"),
             "<table:covered-table-cell office:value-type=\"float\" office:value=\"7\"/><table:covered-table-cell/>" +
                 text("<text:p>x</text:p>")}}},
          Expect::Take},
@@ -105,9 +106,9 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          {{sheet,
            {text("<text:p>a  b</text:p>") + text("<text:p> lead</text:p>") + text("<text:p>trail </text:p>") +
             text("<text:p>line\nbreak</text:p>") + text("<text:p>a <text:span> b</text:span></text:p>") +
-            text("<text:p>\n  indented\n</text:p>") + text("<text:p>   </text:p>") + text("<text:p>tab\there</text:p>") +
-            text("<text:p>cr&#13;lf\r\nend</text:p>") + text("<text:p>a <!-- c --> b</text:p>") +
-            text("<text:p>one </text:p><text:p> two</text:p>")}}},
+            text("<text:p>\n  indented\n</text:p>") + text("<text:p>   </text:p>") +
+            text("<text:p>tab\there</text:p>") + text("<text:p>cr&#13;lf\r\nend</text:p>") +
+            text("<text:p>a <!-- c --> b</text:p>") + text("<text:p>one </text:p><text:p> two</text:p>")}}},
          Expect::Take},
         {"tabs and line breaks, which the office leaves out of some cells",
          {{sheet, {text("<text:p>b<text:tab/>c<text:line-break/>d</text:p>") + text("<text:p><text:tab/></text:p>")}}},
@@ -144,7 +145,8 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         for (int i = 0; i < document->sheetCount(); ++i) {
             const auto officeSheet = document->sheet(i);
             EXPECT_EQ(book.sheets[size_t(i)].name, officeSheet->name());
-            EXPECT_EQ(odf::officeCells(book.sheets[size_t(i)].cells), office::nonEmptyCells(*officeSheet)) << "sheet " << i;
+            EXPECT_EQ(odf::officeCells(book.sheets[size_t(i)].cells), office::nonEmptyCells(*officeSheet))
+                << "sheet " << i;
         }
         document->close();
     }
@@ -188,13 +190,14 @@ TEST(BuiltinReader, RefusesAFileThatClaimsTooManyTextsAtOnce)
         odf::readBook(path);
         ADD_FAILURE() << "the bomb was read";
     } catch (const odf::ReadError& e) {
-        EXPECT_STREQ(e.what(), "claims 1000000000 texts through repeated rows and cells, more than the bound of 20000000");
+        EXPECT_STREQ(e.what(),
+                     "claims 1000000000 texts through repeated rows and cells, more than the bound of 20000000");
     }
     // A lower bound counts the same way.
     odf::Limits limits;
     limits.maxTexts = 5;
-    const QString small = writeFodsMarkup(dir.filePath("six.fods"),
-                                   {{"S", {text("<text:p>X</text:p>", " table:number-columns-repeated=\"6\"")}}});
+    const QString small = writeFodsMarkup(
+        dir.filePath("six.fods"), {{"S", {text("<text:p>X</text:p>", " table:number-columns-repeated=\"6\"")}}});
     EXPECT_THROW(odf::readBook(small, limits), odf::ReadError);
 }
 
@@ -236,11 +239,18 @@ TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)
         const std::vector<odf::Cell>& expected = kept.sheets[size_t(i)].cells;
         ASSERT_EQ(expected.size(), size_t(120 * (i + 1)));
         std::vector<odf::Cell> visited;
-        odf::visitSheet(path, i, [&](const odf::Cell& cell) { visited.push_back(cell); return true; }, small);
+        odf::visitSheet(
+            path, i,
+            [&](const odf::Cell& cell) {
+                visited.push_back(cell);
+                return true;
+            },
+            small);
         EXPECT_EQ(visited, expected);
         std::vector<odf::Cell> throughTheEngine;
-        document->sheet(i)->visitTexts(
-            [&](const office::CellText& cell) { throughTheEngine.push_back({cell.row, cell.column, cell.text}); });
+        document->sheet(i)->visitTexts([&](const office::CellText& cell) {
+            throughTheEngine.push_back({cell.row, cell.column, cell.text});
+        });
         EXPECT_EQ(throughTheEngine, expected);
         EXPECT_EQ(document->sheet(i)->cellText(1, 39 * (i + 1)), "1.5");
         EXPECT_EQ(document->sheet(i)->cellText(2, 5), QString());
@@ -248,11 +258,13 @@ TEST(BuiltinReader, ReadsSheetsAgainWhenTheirTextsAreTooManyToKeep)
     }
     // A visitor may stop the reading.
     int seen = 0;
-    odf::visitSheet(path, 1, [&](const odf::Cell&) { return ++seen < 3; }, small);
+    odf::visitSheet(
+        path, 1, [&](const odf::Cell&) { return ++seen < 3; }, small);
     EXPECT_EQ(seen, 3);
     // A file changed behind the reader's back is a failure, not other texts.
-    writeFodsMarkup(path, {{"One", {"<table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
-                                    "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row>"}}});
+    writeFodsMarkup(path, {{"One",
+                            {"<table:table-row><table:table-cell table:formula=\"of:=RAND()\" "
+                             "office:value-type=\"float\" office:value=\"0.5\"/></table:table-row>"}}});
     EXPECT_THROW(document->sheet(0)->visitTexts([](const office::CellText&) {}), office::OfficeError);
 }
 
@@ -315,7 +327,8 @@ package('encrypted.ods', {'content.xml': 'garbage', 'META-INF/manifest.xml':
 data = open(d + '/sound.ods', 'rb').read()
 open(d + '/truncated.ods', 'wb').write(data[:len(data) // 2])
 open(d + '/text.ods', 'wb').write(b'just some text, no zip')
-)", dir.path()});
+)",
+                             dir.path()});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 

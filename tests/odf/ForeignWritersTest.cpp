@@ -60,8 +60,10 @@ TEST_P(ForeignWritersMix, EveryTakenFileShowsAsInTheOffice)
         const QString path = dir.filePath(QStringLiteral("foreign%1.ods").arg(i));
         ASSERT_TRUE(writeForeignOds(file, path));
         if (readerCrashes(path)) {
-            ADD_FAILURE() << "the reader crashes on file " << kSeed << "/" << i << " (" << file.traits.toStdString() << ")";
-            QFile::copy(path, QDir::temp().filePath(QStringLiteral("foreign-crash-%1-%2-%3.ods").arg(mixName).arg(kSeed).arg(i)));
+            ADD_FAILURE() << "the reader crashes on file " << kSeed << "/" << i << " (" << file.traits.toStdString()
+                          << ")";
+            QFile::copy(path, QDir::temp().filePath(
+                                  QStringLiteral("foreign-crash-%1-%2-%3.ods").arg(mixName).arg(kSeed).arg(i)));
             continue;
         }
         const ForeignVerdict verdict = compareWithOffice(sharedOffice(), path);
@@ -72,7 +74,8 @@ TEST_P(ForeignWritersMix, EveryTakenFileShowsAsInTheOffice)
         if (verdict.wrong()) {
             ++wrong;
             // Kept for a person to look into; makeForeignOds(seed, index, mix) writes it again.
-            const QString kept = QDir::temp().filePath(QStringLiteral("foreign-wrong-%1-%2-%3.ods").arg(mixName).arg(kSeed).arg(i));
+            const QString kept =
+                QDir::temp().filePath(QStringLiteral("foreign-wrong-%1-%2-%3.ods").arg(mixName).arg(kSeed).arg(i));
             QFile::remove(kept);
             QFile::copy(path, kept);
             ADD_FAILURE() << describeWrong(file, verdict).toStdString() << "  kept as " << kept.toStdString();

@@ -36,11 +36,7 @@ public:
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-    template <typename T>
-    const T& oneOf(const std::vector<T>& items)
-    {
-        return items[size_t(pick(int(items.size())))];
-    }
+    template <typename T> const T& oneOf(const std::vector<T>& items) { return items[size_t(pick(int(items.size())))]; }
 
     QString numberElement()
     {
@@ -72,12 +68,14 @@ public:
             body += symbol;
         QString digits = numberElement();
         if (family != QLatin1String("percentage") && chance(0.15)) // thousands or millions as units
-            digits.replace(QLatin1String("/>"), QStringLiteral(" number:display-factor=\"%1\"/>").arg(chance(0.5) ? "1000" : "1000000"));
+            digits.replace(QLatin1String("/>"),
+                           QStringLiteral(" number:display-factor=\"%1\"/>").arg(chance(0.5) ? "1000" : "1000000"));
         if (family == QLatin1String("number") && chance(0.15)) // scientific notation instead
-            digits = QStringLiteral("<number:scientific-number number:decimal-places=\"%1\" number:min-integer-digits=\"1\" "
-                                    "number:min-exponent-digits=\"%2\"/>")
-                         .arg(pick(6))
-                         .arg(1 + pick(3));
+            digits =
+                QStringLiteral("<number:scientific-number number:decimal-places=\"%1\" number:min-integer-digits=\"1\" "
+                               "number:min-exponent-digits=\"%2\"/>")
+                    .arg(pick(6))
+                    .arg(1 + pick(3));
         body += digits;
         if (family == QLatin1String("percentage"))
             body += QStringLiteral("<number:text>%</number:text>");
@@ -92,7 +90,8 @@ public:
     {
         std::vector<QString> dateParts = {
             pick(2) ? "<number:day/>" : "<number:day number:style=\"long\"/>",
-            oneOf<QString>({"<number:month/>", "<number:month number:style=\"long\"/>", "<number:month number:textual=\"true\"/>",
+            oneOf<QString>({"<number:month/>", "<number:month number:style=\"long\"/>",
+                            "<number:month number:textual=\"true\"/>",
                             "<number:month number:textual=\"true\" number:style=\"long\"/>"}),
             pick(2) ? "<number:year/>" : "<number:year number:style=\"long\"/>",
             pick(2) ? "<number:day-of-week/>" : "<number:day-of-week number:style=\"long\"/>"};
@@ -109,17 +108,29 @@ public:
         QStringList time;
         if (withTime) {
             switch (pick(4)) {
-            case 0: time << hours; break;
-            case 1: time << hours << minutes; break;
-            case 2: time << hours << minutes << seconds; break;
-            default: time << minutes << seconds; break;
+            case 0:
+                time << hours;
+                break;
+            case 1:
+                time << hours << minutes;
+                break;
+            case 2:
+                time << hours << minutes << seconds;
+                break;
+            default:
+                time << minutes << seconds;
+                break;
             }
         }
         QString body;
         for (const QString& part : parts)
-            body += (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(oneOf(separators))) + part;
+            body +=
+                (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(oneOf(separators))) +
+                part;
         for (int i = 0; i < time.size(); ++i)
-            body += (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(i == 0 ? " " : ":")) + time[i];
+            body +=
+                (body.isEmpty() ? QString() : QStringLiteral("<number:text>%1</number:text>").arg(i == 0 ? " " : ":")) +
+                time[i];
         if (!duration && time.size() && time[0] == hours && chance(0.4))
             body += QStringLiteral("<number:text> </number:text><number:am-pm/>");
         return body;
@@ -158,8 +169,8 @@ public:
                                       "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"%1P0\"/>"
                                       "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"%1P1\"/>"
                                       "</number:currency-style>")
-                    .arg(name, numberSection("currency"), "<number:text>(</number:text>" + numberSection("currency") +
-                                                              "<number:text>)</number:text>",
+                    .arg(name, numberSection("currency"),
+                         "<number:text>(</number:text>" + numberSection("currency") + "<number:text>)</number:text>",
                          "<number:text>nil</number:text>" + numberSection("currency"));
             }
             return QStringLiteral("<number:currency-style style:name=\"%1\">%2</number:currency-style>")
@@ -197,10 +208,19 @@ public:
         const QString lang = locale.language, land = locale.country;
         QString naming;
         switch (pick(8)) {
-        case 0: naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\" number:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
-        case 1: naming = QStringLiteral(" number:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
-        case 2: naming = QStringLiteral(" style:rfc-language-tag=\"%1-%2\"").arg(lang, land); break;
-        default: naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\"").arg(lang, land); break;
+        case 0:
+            naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\" number:rfc-language-tag=\"%1-%2\"")
+                         .arg(lang, land);
+            break;
+        case 1:
+            naming = QStringLiteral(" number:rfc-language-tag=\"%1-%2\"").arg(lang, land);
+            break;
+        case 2:
+            naming = QStringLiteral(" style:rfc-language-tag=\"%1-%2\"").arg(lang, land);
+            break;
+        default:
+            naming = QStringLiteral(" number:language=\"%1\" number:country=\"%2\"").arg(lang, land);
+            break;
         }
         kind = oneOf<QString>({"number", "number", "percentage", "currency", "currency"});
         auto section = [&](const QString& sectionName, const QString& before) {
@@ -209,23 +229,29 @@ public:
                 body += localeLiteral();
             QString symbol;
             if (chance(0.5)) // the locale's own symbol, named again or not
-                symbol = chance(0.5) ? QStringLiteral("<number:currency-symbol/>")
-                                     : QStringLiteral("<number:currency-symbol number:language=\"%1\" number:country=\"%2\"/>").arg(lang, land);
+                symbol = chance(0.5)
+                             ? QStringLiteral("<number:currency-symbol/>")
+                             : QStringLiteral("<number:currency-symbol number:language=\"%1\" number:country=\"%2\"/>")
+                                   .arg(lang, land);
             else if (chance(0.1))
                 symbol = QStringLiteral("<number:currency-symbol number:language=\"en\" number:country=\"GB\"/>");
             else
-                symbol = QStringLiteral("<number:currency-symbol number:language=\"%1\" number:country=\"%2\">%3</number:currency-symbol>")
-                             .arg(lang, land, oneOf<QString>({"\u20AC", "$", "CHF", "kr", "z\u0142", " \u20AC", "\u20AC "}));
+                symbol =
+                    QStringLiteral("<number:currency-symbol number:language=\"%1\" "
+                                   "number:country=\"%2\">%3</number:currency-symbol>")
+                        .arg(lang, land, oneOf<QString>({"\u20AC", "$", "CHF", "kr", "z\u0142", " \u20AC", "\u20AC "}));
             const bool symbolFirst = chance(0.5);
             if (kind == "currency" && symbolFirst)
                 body += symbol;
-            QString digits = chance(0.02) ? QStringLiteral("<number:number number:min-integer-digits=\"1\"/>") : numberElement();
+            QString digits =
+                chance(0.02) ? QStringLiteral("<number:number number:min-integer-digits=\"1\"/>") : numberElement();
             if (kind != "percentage" && chance(0.1))
                 digits.replace(QLatin1String("/>"), QStringLiteral(" number:display-factor=\"1000\"/>"));
             body += digits;
             if (kind == "percentage")
-                body += chance(0.05) ? QStringLiteral("<number:text>\u00A0%</number:text>")
-                                     : oneOf<QString>({"<number:text>%</number:text>", "<number:text> %</number:text>"});
+                body += chance(0.05)
+                            ? QStringLiteral("<number:text>\u00A0%</number:text>")
+                            : oneOf<QString>({"<number:text>%</number:text>", "<number:text> %</number:text>"});
             if (kind == "currency" && !symbolFirst)
                 body += symbol;
             if (chance(0.3))
@@ -235,14 +261,19 @@ public:
         const QString end = QStringLiteral("</number:%1-style>").arg(kind);
         switch (pick(4)) {
         case 0: // positive and negative, the negative one with a sign of its own
-            return section(name + "P0", {}) + end +
-                   section(name, QStringLiteral("<number:text>-</number:text>")) +
-                   QStringLiteral("<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>").arg(name) + end;
+            return section(name + "P0", {}) + end + section(name, QStringLiteral("<number:text>-</number:text>")) +
+                   QStringLiteral("<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"%1P0\"/>")
+                       .arg(name) +
+                   end;
         case 1: // positive, negative in parentheses, zero
-            return section(name + "P0", {}) + end + section(name + "P1", QStringLiteral("<number:text>(</number:text>")) +
-                   QStringLiteral("<number:text>)</number:text>") + end + section(name, QStringLiteral("<number:text>nil </number:text>")) +
+            return section(name + "P0", {}) + end +
+                   section(name + "P1", QStringLiteral("<number:text>(</number:text>")) +
+                   QStringLiteral("<number:text>)</number:text>") + end +
+                   section(name, QStringLiteral("<number:text>nil </number:text>")) +
                    QStringLiteral("<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"%1P0\"/>"
-                                  "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"%1P1\"/>").arg(name) + end;
+                                  "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"%1P1\"/>")
+                       .arg(name) +
+                   end;
         default:
             return section(name, {}) + end;
         }
@@ -252,21 +283,40 @@ public:
         static const std::vector<QString> texts = {" kg", "(", ")", "x ", " \u20AC", "approx. ", "-", "="};
         // Now and then one the office may read as a separator of the locale.
         static const std::vector<QString> separators = {" ", ".", ",", "'", "\u00A0"};
-        return QStringLiteral("<number:text>%1</number:text>").arg(oneOf(chance(0.1) ? separators : texts).toHtmlEscaped());
+        return QStringLiteral("<number:text>%1</number:text>")
+            .arg(oneOf(chance(0.1) ? separators : texts).toHtmlEscaped());
     }
     // A value of every size and sign, large ones among them to show the grouping.
     double localeNumber()
     {
         if (chance(0.3))
-            return oneOf<double>({0, -0.0, 1234.5, -1234.5, 1234567.891, -9876543.21, 1e9 + 0.25, 0.5, -0.05, 999999.999});
+            return oneOf<double>(
+                {0, -0.0, 1234.5, -1234.5, 1234567.891, -9876543.21, 1e9 + 0.25, 0.5, -0.05, 999999.999});
         return number();
     }
 
     double number()
     {
-        static const std::vector<double> edges = {0,      -0.0,          0.5,        2.675,    1.005,     0.125,    999.995,
-                                                  -0.001, 1e15,          -1e15,      1e-4,     0.00015,   12345.5,  9.5,
-                                                  -2.5,   9007199254740991.0, 123456789.123456789, 0.1 + 0.2, 1e14 + 0.5, 99.999999};
+        static const std::vector<double> edges = {0,
+                                                  -0.0,
+                                                  0.5,
+                                                  2.675,
+                                                  1.005,
+                                                  0.125,
+                                                  999.995,
+                                                  -0.001,
+                                                  1e15,
+                                                  -1e15,
+                                                  1e-4,
+                                                  0.00015,
+                                                  12345.5,
+                                                  9.5,
+                                                  -2.5,
+                                                  9007199254740991.0,
+                                                  123456789.123456789,
+                                                  0.1 + 0.2,
+                                                  1e14 + 0.5,
+                                                  99.999999};
         switch (pick(6)) {
         case 0:
             return oneOf(edges);
@@ -300,24 +350,42 @@ public:
         switch (choice) {
         case 0: { // a date, with or without a time of day
             const int year = 1583 + pick(9999 - 1583 + 1);
-            QString value = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(1 + pick(12), 2, 10, QLatin1Char('0')).arg(1 + pick(28), 2, 10, QLatin1Char('0'));
+            QString value = QStringLiteral("%1-%2-%3")
+                                .arg(year, 4, 10, QLatin1Char('0'))
+                                .arg(1 + pick(12), 2, 10, QLatin1Char('0'))
+                                .arg(1 + pick(28), 2, 10, QLatin1Char('0'));
             if (chance(0.5))
-                value += QStringLiteral("T%1:%2:%3").arg(pick(24), 2, 10, QLatin1Char('0')).arg(pick(60), 2, 10, QLatin1Char('0')).arg(chance(0.5) ? QString::number(pick(60) + pick(1000) / 1000.0, 'f', 3).rightJustified(6, QLatin1Char('0')) : QStringLiteral("%1").arg(pick(60), 2, 10, QLatin1Char('0')));
-            return QStringLiteral("<table:table-cell%1 office:value-type=\"date\" office:date-value=\"%2\"/>").arg(styleName, value);
+                value += QStringLiteral("T%1:%2:%3")
+                             .arg(pick(24), 2, 10, QLatin1Char('0'))
+                             .arg(pick(60), 2, 10, QLatin1Char('0'))
+                             .arg(chance(0.5) ? QString::number(pick(60) + pick(1000) / 1000.0, 'f', 3)
+                                                    .rightJustified(6, QLatin1Char('0'))
+                                              : QStringLiteral("%1").arg(pick(60), 2, 10, QLatin1Char('0')));
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"date\" office:date-value=\"%2\"/>")
+                .arg(styleName, value);
         }
         case 1: { // a time, perhaps of more than a day
-            const QString value = QStringLiteral("PT%1H%2M%3S").arg(pick(chance(0.5) ? 24 : 200), 2, 10, QLatin1Char('0')).arg(pick(60), 2, 10, QLatin1Char('0')).arg(chance(0.5) ? QString::number(pick(60) + pick(100) / 100.0, 'f', 2) : QString::number(pick(60)));
-            return QStringLiteral("<table:table-cell%1 office:value-type=\"time\" office:time-value=\"%2\"/>").arg(styleName, value);
+            const QString value = QStringLiteral("PT%1H%2M%3S")
+                                      .arg(pick(chance(0.5) ? 24 : 200), 2, 10, QLatin1Char('0'))
+                                      .arg(pick(60), 2, 10, QLatin1Char('0'))
+                                      .arg(chance(0.5) ? QString::number(pick(60) + pick(100) / 100.0, 'f', 2)
+                                                       : QString::number(pick(60)));
+            return QStringLiteral("<table:table-cell%1 office:value-type=\"time\" office:time-value=\"%2\"/>")
+                .arg(styleName, value);
         }
         case 2:
             return QStringLiteral("<table:table-cell%1 office:value-type=\"boolean\" office:boolean-value=\"%2\"/>")
                 .arg(styleName, chance(0.5) ? "true" : "false");
         case 3: // a serial day number with a fraction
             return QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"/>")
-                .arg(styleName, QString::number(kind == "time" ? std::uniform_real_distribution<double>(0, 999)(random_) : std::uniform_real_distribution<double>(-115000, 2958000)(random_), 'g', 17));
+                .arg(styleName,
+                     QString::number(kind == "time" ? std::uniform_real_distribution<double>(0, 999)(random_)
+                                                    : std::uniform_real_distribution<double>(-115000, 2958000)(random_),
+                                     'g', 17));
         case 9:
             if (kind == "text" || chance(0.3))
-                return QStringLiteral("<table:table-cell%1 office:value-type=\"string\"><text:p>%2</text:p></table:table-cell>")
+                return QStringLiteral(
+                           "<table:table-cell%1 office:value-type=\"string\"><text:p>%2</text:p></table:table-cell>")
                     .arg(styleName, oneOf<QString>({"abc", "Total", "1.5", "x y"}));
             [[fallthrough]];
         default:
@@ -353,8 +421,10 @@ Comparison compare(const QString& path)
         const auto it = got.find({cell.row, cell.column});
         const QString mine = it == got.end() ? QString() : it->second;
         if (mine != cell.text)
-            result.problems.push_back(
-                QStringLiteral("column %1: office \"%2\", reader \"%3\"").arg(cell.column + 1).arg(cell.text, mine).toStdString());
+            result.problems.push_back(QStringLiteral("column %1: office \"%2\", reader \"%3\"")
+                                          .arg(cell.column + 1)
+                                          .arg(cell.text, mine)
+                                          .toStdString());
         if (it != got.end())
             got.erase(it);
     }
@@ -373,9 +443,10 @@ int compareBothWays(const QStringList& paths, const QTemporaryDir& dir)
     // In a process group of its own, so that nothing of it outlives a timeout.
     QProcess office;
     office.setChildProcessModifier([] { ::setpgid(0, 0); });
-    office.start("soffice", QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                                        "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
-                                paths);
+    office.start("soffice",
+                 QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                             "--headless", "--convert-to", "ods", "--outdir", dir.filePath("written")} +
+                     paths);
     if (!office.waitForFinished(300000)) {
         ::kill(-pid_t(office.processId()), SIGKILL);
         office.waitForFinished();
@@ -425,10 +496,10 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
     QStringList paths;
     for (int i = 0; i < kStyles; ++i) {
         QString kind;
-        const QString styles = generate.style(i, kind) +
-                               QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\" "
-                                              "style:data-style-name=\"N%1\"/>")
-                                   .arg(i);
+        const QString styles =
+            generate.style(i, kind) + QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\" "
+                                                     "style:data-style-name=\"N%1\"/>")
+                                          .arg(i);
         QString row = QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>N%1 %2"
                                      "</text:p></table:table-cell>")
                           .arg(i)
@@ -437,8 +508,7 @@ TEST(DataStyles, EveryGeneratedCellShowsAsInTheOffice)
             const bool general = column % 5 == 4;
             const bool otherNumber = column % 4 == 3 && kind != "time" && kind != "date";
             // The general format gets plain numbers: values of other types take their type's format.
-            row += generate.cell(general || otherNumber ? QStringLiteral("plain") : kind,
-                                 general ? -1 : i);
+            row += generate.cell(general || otherNumber ? QStringLiteral("plain") : kind, general ? -1 : i);
         }
         paths << writeFodsMarkup(dir.filePath(QStringLiteral("style%1.fods").arg(i)),
                                  {{"Values", {row + QStringLiteral("</table:table-row>")}}}, styles);
@@ -465,13 +535,15 @@ TEST(DataStyles, StylesOfOtherLanguagesShowAsInTheOffice)
                                QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\" "
                                               "style:data-style-name=\"N%1\"/>")
                                    .arg(i);
-        QString row = QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>N%1 %2 %3-%4"
-                                     "</text:p></table:table-cell>")
-                          .arg(i)
-                          .arg(kind, locale.language, locale.country);
+        QString row =
+            QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>N%1 %2 %3-%4"
+                           "</text:p></table:table-cell>")
+                .arg(i)
+                .arg(kind, locale.language, locale.country);
         const QString type = kind == "number" ? QStringLiteral("float") : kind;
         for (int column = 0; column < 14; ++column)
-            row += QStringLiteral("<table:table-cell table:style-name=\"ce%1\" office:value-type=\"%2\" office:value=\"%3\"/>")
+            row += QStringLiteral(
+                       "<table:table-cell table:style-name=\"ce%1\" office:value-type=\"%2\" office:value=\"%3\"/>")
                        .arg(i)
                        .arg(column % 4 == 3 ? QStringLiteral("float") : type)
                        .arg(QString::number(generate.localeNumber(), 'g', 17));
@@ -538,13 +610,14 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         "office:value-type=\"percentage\" office:value=\"12\"",
         "office:value-type=\"percentage\" office:value=\"0.0001\"",
     };
-    const QString styles = "<number:number-style style:name=\"N0\"><number:number number:min-integer-digits=\"1\"/>"
-                           "</number:number-style>"
-                           "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
-                           "number:min-integer-digits=\"1\"/></number:number-style>"
-                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N0\"/>"
-                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
-                           "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"Default\"/>";
+    const QString styles =
+        "<number:number-style style:name=\"N0\"><number:number number:min-integer-digits=\"1\"/>"
+        "</number:number-style>"
+        "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>"
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N0\"/>"
+        "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+        "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"Default\"/>";
     const QString common = "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
     const struct {
         const char* what;
@@ -558,11 +631,15 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         {"a style without a data style", " table:style-name=\"ce3\"", "", "", true},
         {"a style with the general format", " table:style-name=\"ce1\"", "", "", true},
         {"a style with a number format", " table:style-name=\"ce2\"", "", "", false},
-        {"a column's style", "", "<table:table-column table:number-columns-repeated=\"20\" table:default-cell-style-name=\"Default\"/>", "", true},
+        {"a column's style", "",
+         "<table:table-column table:number-columns-repeated=\"20\" table:default-cell-style-name=\"Default\"/>", "",
+         true},
         // Files of other writers show these both ways in the office: they go to it.
         {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", false},
         {"a column without a style, and cells past it", "", "<table:table-column/>", "", false},
-        {"a column's style, and cells past it", "", "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "", false},
+        {"a column's style, and cells past it", "",
+         "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "",
+         false},
         {"a row with a row style only", "", "", " table:style-name=\"ro1\"", false},
     };
     QTemporaryDir dir;
@@ -576,8 +653,8 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         if (!variant.column.isEmpty())
             rows << variant.column;
         rows << row;
-        const QString path =
-            writeFodsMarkup(dir.filePath(QStringLiteral("typed%1.fods").arg(&variant - variants)), {{"S", rows}}, styles, common);
+        const QString path = writeFodsMarkup(dir.filePath(QStringLiteral("typed%1.fods").arg(&variant - variants)),
+                                             {{"S", rows}}, styles, common);
         const Comparison result = compare(path);
         if (variant.taken) {
             EXPECT_EQ(result.handedOver, QString());
@@ -601,7 +678,8 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
          "<number:text>/</number:text><number:year number:style=\"long\"/>",
          Expect::Take},
         {"<number:day-of-week/><number:text>, </number:text><number:month/><number:text>/</number:text><number:day/>"
-         "<number:text>/</number:text><number:year/><number:text> </number:text><number:hours/><number:text>:</number:text>"
+         "<number:text>/</number:text><number:year/><number:text> "
+         "</number:text><number:hours/><number:text>:</number:text>"
          "<number:minutes number:style=\"long\"/>",
          Expect::Take},
         {"<number:month number:style=\"long\"/><number:text>.</number:text><number:day number:style=\"long\"/>"
@@ -622,9 +700,10 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
     for (const auto& c : cases) {
         for (const QString& language : {QString(), QStringLiteral(" number:language=\"en\" number:country=\"US\"")}) {
             SCOPED_TRACE((c.style + language).toStdString());
-            const QString styles = "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"" + language + ">" +
-                                   c.style + "</number:date-style>"
-                                   "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+            const QString styles =
+                "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"" + language + ">" + c.style +
+                "</number:date-style>"
+                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
             QStringList cells;
             for (const char* date : {"2020-01-05", "1999-12-31T23:59:00", "2024-02-29T08:05:00", "1900-03-01"})
                 cells << QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
@@ -649,12 +728,13 @@ TEST(DataStyles, RoundingEdgesGoToTheOffice)
                           "number:min-integer-digits=\"1\"/></number:number-style>"
                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
     for (const char* value : {"2.675", "1.005"}) {
-        const QString path = writeFodsMarkup(
-            dir.filePath(QStringLiteral("edge%1.fods").arg(value)),
-            {{"S", {QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
-                                   "office:value=\"%1\"/>")
-                        .arg(value)}}},
-            style);
+        const QString path =
+            writeFodsMarkup(dir.filePath(QStringLiteral("edge%1.fods").arg(value)),
+                            {{"S",
+                              {QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
+                                              "office:value=\"%1\"/>")
+                                   .arg(value)}}},
+                            style);
         EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a number on the edge of rounding")) << value;
     }
 }

@@ -54,7 +54,8 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
         {"a comparison in a number style", formula("of:=[.A1]>[.A2]", "1", styled), Expect::Take},
         {"an unknown function in a number style", formula("of:=NOSUCHFUNCTION([.A1])", "3", styled), Expect::Take},
         {"a division by zero in a number style", formula("of:=1/0", "0", styled), Expect::Take},
-        {"a pivot table's data in a number style", formula("of:=GETPIVOTDATA(\"x\";[.A1])", "1", styled), Expect::Either},
+        {"a pivot table's data in a number style", formula("of:=GETPIVOTDATA(\"x\";[.A1])", "1", styled),
+         Expect::Either},
         {"a function of another program in a number style", formula("of:=COM.MICROSOFT.F.DIST(1;2;3;1)", "0", styled),
          Expect::Either},
         // ... except functions computed at every load, and array formulas.

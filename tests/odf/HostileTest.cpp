@@ -3,9 +3,9 @@
 // texts; never other texts, and never more time or memory than its bounds.
 #include "OfficeFixture.h"
 #include "odf/Book.h"
-#include "office/EngineSuite.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
+#include "office/EngineSuite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -227,9 +227,10 @@ TEST_F(Hostile, DamagedPackagesAreRefusedAsDamaged)
 
 TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 {
-    for (const char* name : {"no-manifest.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
-                             "bad-date.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods",
-                             "other-currency.ods", "time-in-number-style.ods", "empty-map.ods"}) {
+    for (const char* name :
+         {"no-manifest.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
+          "bad-date.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods", "other-currency.ods",
+          "time-in-number-style.ods", "empty-map.ods"}) {
         const Outcome outcome = read(file(name));
         EXPECT_FALSE(outcome.taken || outcome.refused) << name << ": " << outcome.reason;
     }

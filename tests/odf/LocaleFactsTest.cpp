@@ -1,8 +1,8 @@
 // The reader's table of locale facts against the installed office's locale data: every row must
 // be what the office says today. With TABULYNX_PRINT_LOCALE_FACTS set to locale tags ("de-DE
 // fr-FR ..."), the test prints the rows for them as the table writes them, from the office.
-#include "OfficeFixture.h"
 #include "odf/LocaleFacts.h"
+#include "OfficeFixture.h"
 
 #include <QStringList>
 
@@ -20,7 +20,10 @@ QString literal(const QString& text)
         if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('"') && c != QLatin1Char('\\'))
             out += c;
         else
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\U"), QLatin1String("\\u"));
+            out += QStringLiteral("\\u%1")
+                       .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                       .toUpper()
+                       .replace(QLatin1String("\\U"), QLatin1String("\\u"));
     }
     return out + QLatin1Char('"');
 }
@@ -32,9 +35,9 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         const QStringList parts = tag.split(QLatin1Char('-'));
         ASSERT_EQ(parts.size(), 2) << tag.toStdString();
         const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
-        std::printf("    {%s, %s, %s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
-                    qPrintable(literal(facts.decimal)), qPrintable(literal(facts.thousands)),
-                    qPrintable(literal(facts.currency)));
+        std::printf("    {%s, %s, %s, %s, %s},\n", qPrintable(literal(facts.language)),
+                    qPrintable(literal(facts.country)), qPrintable(literal(facts.decimal)),
+                    qPrintable(literal(facts.thousands)), qPrintable(literal(facts.currency)));
     }
     ASSERT_FALSE(odf::localeFactsTable().empty());
     for (const odf::LocaleFacts& row : odf::localeFactsTable()) {

@@ -32,7 +32,7 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
         GTEST_SKIP() << "the shared corpus is not present";
 
     int loaded = 0, failed = 0, onlyRead = 0;
-    int builtin = 0;              // sound files the built-in reader took itself
+    int builtin = 0;               // sound files the built-in reader took itself
     QMap<QString, int> handedOver; // the others, by reason
     for (const CorpusFile& file : files) {
         SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString());

@@ -286,7 +286,8 @@ TEST_F(SupervisionTest, AProgramKilledOutrightLeavesNothingBehind)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(TABULYNX_CLI), {QStringLiteral("--engine"), QStringLiteral("office"), QStringLiteral("cells"), bomb});
+    cli.start(QStringLiteral(TABULYNX_CLI),
+              {QStringLiteral("--engine"), QStringLiteral("office"), QStringLiteral("cells"), bomb});
     ASSERT_TRUE(cli.waitForStarted());
     // Wait until the office is at work on the file.
     QElapsedTimer clock;
@@ -346,9 +347,9 @@ TEST_F(SupervisionTest, AProgramKilledWhileTheOfficeStartsLeavesNothingBehind)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), temp);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TABULYNX_CLI), {QStringLiteral("--engine"), QStringLiteral("office"),
-                                                      QStringLiteral("--jobs"), QStringLiteral("1"),
-                                                      QStringLiteral("cells"), file});
+        process.start(QStringLiteral(TABULYNX_CLI),
+                      {QStringLiteral("--engine"), QStringLiteral("office"), QStringLiteral("--jobs"),
+                       QStringLiteral("1"), QStringLiteral("cells"), file});
     };
     auto acceptPipes = [](qint64 pid) {
         return QDir(QStringLiteral("/tmp"))
@@ -376,9 +377,9 @@ TEST_F(SupervisionTest, AProgramKilledWhileTheOfficeStartsLeavesNothingBehind)
                     single = singleInstancePipe(run + QStringLiteral("/profile"));
                 }
             }
-            ready = !run.isEmpty() && (moment == FolderMade ||
-                                       (moment == SingleInstancePipeMade && QFileInfo::exists(single)) ||
-                                       (moment == AcceptPipeMade && !acceptPipes(pid).isEmpty()));
+            ready = !run.isEmpty() &&
+                    (moment == FolderMade || (moment == SingleInstancePipeMade && QFileInfo::exists(single)) ||
+                     (moment == AcceptPipeMade && !acceptPipes(pid).isEmpty()));
         }
         ASSERT_FALSE(run.isEmpty());
         ASSERT_LT(clock.elapsed(), 60000) << "the office never made " << single.toStdString();

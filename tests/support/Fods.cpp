@@ -73,10 +73,10 @@ QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString
     for (const auto& [name, rows] : sheets) {
         xml += QStringLiteral("<table:table table:name=\"%1\">").arg(name.toHtmlEscaped());
         for (const QString& row : rows)
-            xml += row.startsWith(QLatin1String("<table:table-row")) || row.startsWith(QLatin1String("<table:table-column"))
+            xml += row.startsWith(QLatin1String("<table:table-row")) ||
+                           row.startsWith(QLatin1String("<table:table-column"))
                        ? row
-                                                                     : QStringLiteral("<table:table-row>") + row +
-                                                                           QStringLiteral("</table:table-row>");
+                       : QStringLiteral("<table:table-row>") + row + QStringLiteral("</table:table-row>");
         xml += QStringLiteral("</table:table>");
     }
     xml += QStringLiteral("</office:spreadsheet></office:body></office:document>\n");

@@ -211,8 +211,15 @@ QString renamed(const QString& xml, const Prefixes& prefixes)
 // inside paragraphs and data style texts, where blanks are content.
 QString pretty(const QString& xml, bool crlf)
 {
-    static const QStringList mixed = {"text:p", "text:h", "number:text", "number:currency-symbol", "number:embedded-text",
-                                      "number:fill-character", "loext:fill-character", "meta:generator", "dc:title"};
+    static const QStringList mixed = {"text:p",
+                                      "text:h",
+                                      "number:text",
+                                      "number:currency-symbol",
+                                      "number:embedded-text",
+                                      "number:fill-character",
+                                      "loext:fill-character",
+                                      "meta:generator",
+                                      "dc:title"};
     QString out;
     int depth = 0, inText = 0;
     for (qsizetype i = 0; i < xml.size();) {
@@ -225,13 +232,15 @@ QString pretty(const QString& xml, bool crlf)
         const bool closing = tag.startsWith(u"</");
         const bool empty = tag.endsWith(u"/>") || tag.startsWith(u"<?");
         qsizetype nameEnd = closing ? 2 : 1;
-        while (nameEnd < tag.size() && !tag[nameEnd].isSpace() && tag[nameEnd] != QLatin1Char('>') && tag[nameEnd] != QLatin1Char('/'))
+        while (nameEnd < tag.size() && !tag[nameEnd].isSpace() && tag[nameEnd] != QLatin1Char('>') &&
+               tag[nameEnd] != QLatin1Char('/'))
             ++nameEnd;
         const QString name = tag.mid(closing ? 2 : 1, nameEnd - (closing ? 2 : 1)).toString();
         if (closing)
             --depth;
         if (inText == 0 && !out.isEmpty() && out.back() == QLatin1Char('>'))
-            out += (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")) + QString(std::max(depth, 0), QLatin1Char(' '));
+            out +=
+                (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")) + QString(std::max(depth, 0), QLatin1Char(' '));
         out += tag;
         if (!closing && !empty)
             ++depth;
@@ -264,9 +273,9 @@ struct Currency {
     const char* country;
 };
 const Currency kCurrencies[] = {
-    {"$", "USD", "en", "US"},  {"€", "EUR", "de", "DE"}, {"£", "GBP", "en", "GB"}, {"CHF", "CHF", "de", "CH"},
-    {"¥", "JPY", "ja", "JP"},  {"kr", "SEK", "sv", "SE"}, {"USD", "USD", "en", "US"}, {"€", "EUR", "fr", "FR"},
-    {"$", "CAD", "en", "CA"},  {"R$", "BRL", "pt", "BR"}, {"EUR", "EUR", "", ""},     {"$", "USD", "", ""},
+    {"$", "USD", "en", "US"}, {"€", "EUR", "de", "DE"},  {"£", "GBP", "en", "GB"},   {"CHF", "CHF", "de", "CH"},
+    {"¥", "JPY", "ja", "JP"}, {"kr", "SEK", "sv", "SE"}, {"USD", "USD", "en", "US"}, {"€", "EUR", "fr", "FR"},
+    {"$", "CAD", "en", "CA"}, {"R$", "BRL", "pt", "BR"}, {"EUR", "EUR", "", ""},     {"$", "USD", "", ""},
 };
 const char* const kIsoCodes[] = {"USD", "EUR", "GBP", "CHF", "JPY", "SEK", "CAD", "BRL", "AUD", "XYZ"};
 
@@ -321,7 +330,10 @@ public:
 private:
     int pick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-    QString oneOf(std::initializer_list<const char*> items) { return QString::fromUtf8(items.begin()[pick(int(items.size()))]); }
+    QString oneOf(std::initializer_list<const char*> items)
+    {
+        return QString::fromUtf8(items.begin()[pick(int(items.size()))]);
+    }
 
     void chooseTraits();
     void place(Where where, const QString& name, const QString& xml, const QStringList& refers);
@@ -333,7 +345,9 @@ private:
     QString textElement(const QString& text)
     {
         if (text.isEmpty() && t_.wild)
-            return "<number:text" + attr(chance(0.5) ? "loext:blank-width-char" : "number:blank-width-char", oneOf({"x", ")1", "-"})) + "> </number:text>";
+            return "<number:text" +
+                   attr(chance(0.5) ? "loext:blank-width-char" : "number:blank-width-char", oneOf({"x", ")1", "-"})) +
+                   "> </number:text>";
         return "<number:text>" + esc(text) + "</number:text>";
     }
     QString numberElement();
@@ -428,7 +442,8 @@ void Generator::chooseTraits()
     t_.generator = QString::fromUtf8(kGenerators[pick(int(std::size(kGenerators)))]);
     if (mild_) {
         // The shapes of the XML stay; what a careful reader hands over goes.
-        t_.wild = t_.chains = t_.duplicates = t_.columnDefaults = t_.rowDefaults = t_.defaultStyle = t_.commonDefault = false;
+        t_.wild = t_.chains = t_.duplicates = t_.columnDefaults = t_.rowDefaults = t_.defaultStyle = t_.commonDefault =
+            false;
         t_.badDates = t_.crossFamily = t_.currencyMismatch = t_.emptySymbols = t_.oddValues = t_.missingNames = false;
         t_.noStylesPart = false;
         t_.cellHome = 0;
@@ -448,8 +463,10 @@ void Generator::chooseTraits()
     note(t_.defaultNamespace, "a default namespace");
     note(t_.swappedPrefixes, "style and number prefixes swapped");
     traits << (t_.version.isEmpty() ? QStringLiteral("no office:version") : "office:version " + t_.version);
-    traits << QStringLiteral("data styles in %1").arg(QStringList{"content.xml", "styles.xml", "any part"}[t_.dataHome]);
-    traits << QStringLiteral("cell styles in %1").arg(QStringList{"content.xml", "styles.xml", "any part"}[t_.cellHome]);
+    traits
+        << QStringLiteral("data styles in %1").arg(QStringList{"content.xml", "styles.xml", "any part"}[t_.dataHome]);
+    traits
+        << QStringLiteral("cell styles in %1").arg(QStringList{"content.xml", "styles.xml", "any part"}[t_.cellHome]);
     note(t_.chains, "parent chains");
     note(t_.duplicates, "duplicate names");
     note(t_.columnDefaults, "column default styles");
@@ -507,7 +524,9 @@ QString Generator::declarations() const
 void Generator::place(Where where, const QString& name, const QString& xml, const QStringList& refers)
 {
     static const char* const places[] = {"content.xml automatic", "styles.xml common", "styles.xml automatic"};
-    (where == Where::ContentAutomatic ? contentAutomatic_ : where == Where::StylesCommon ? stylesCommon_ : stylesAutomatic_) += xml;
+    (where == Where::ContentAutomatic ? contentAutomatic_
+     : where == Where::StylesCommon   ? stylesCommon_
+                                      : stylesAutomatic_) += xml;
     out_.definitions.push_back({name, QLatin1String(places[int(where)]), xml, refers});
     names_.insert(name);
 }
@@ -540,8 +559,8 @@ QString Generator::literal()
     if (t_.wild && chance(0.05)) // a blank as wide as the character, as the office writes "_x"
         return QString();
     if (t_.wild && chance(0.4))
-        return oneOf({"%", "\"", "E", "0", "@", "*", "_", "\\", ";", "d", "y", "h", "m", "s", "[", "]", "?", " USD", "€",
-                      "#,##0", "  ", "'quoted'", "x\ty", "General"});
+        return oneOf({"%", "\"", "E", "0", "@", "*",    "_", "\\",    ";",  "d",        "y",    "h",
+                      "m", "s",  "[", "]", "?", " USD", "€", "#,##0", "  ", "'quoted'", "x\ty", "General"});
     return oneOf({" kg", "(", ")", "x ", "approx. ", "#", "'", "=", "-", " ", " €", "Total ", ": "});
 }
 
@@ -554,7 +573,8 @@ QString Generator::numberElement()
         a += attr(chance(0.05) ? "loext:decimal-places" : "number:decimal-places", decimals);
     }
     if (t_.minDecimals && chance(0.6))
-        a += attr(chance(0.5) ? "number:min-decimal-places" : "loext:min-decimal-places", pick(std::max(decimals, 0) + 3));
+        a += attr(chance(0.5) ? "number:min-decimal-places" : "loext:min-decimal-places",
+                  pick(std::max(decimals, 0) + 3));
     if (chance(0.85))
         a += attr("number:min-integer-digits", t_.wild && chance(0.1) ? 10 : pick(4));
     if (chance(0.35))
@@ -583,12 +603,15 @@ QString Generator::currencySymbol(QString& iso)
     iso = QLatin1String(c.iso);
     QString language;
     if (*c.language && (mild_ || chance(0.6))) // without it, the symbol may stand for another currency
-        language = attr("number:language", QLatin1String(c.language)) + attr("number:country", QLatin1String(c.country));
+        language =
+            attr("number:language", QLatin1String(c.language)) + attr("number:country", QLatin1String(c.country));
     else if (chance(0.1))
-        language = attr("number:language", oneOf({"en", "de", "fr"})) + attr("number:country", oneOf({"US", "DE", "GB"}));
+        language =
+            attr("number:language", oneOf({"en", "de", "fr"})) + attr("number:country", oneOf({"US", "DE", "GB"}));
     if (t_.emptySymbols && chance(0.5)) {
         iso.clear(); // the locale's
-        return chance(0.5) ? "<number:currency-symbol" + language + "/>" : "<number:currency-symbol" + language + "></number:currency-symbol>";
+        return chance(0.5) ? "<number:currency-symbol" + language + "/>"
+                           : "<number:currency-symbol" + language + "></number:currency-symbol>";
     }
     return "<number:currency-symbol" + language + ">" + esc(QString::fromUtf8(c.symbol)) + "</number:currency-symbol>";
 }
@@ -625,7 +648,8 @@ QString Generator::wildNumberSection(const QString& family, QString& iso)
         if (chance(0.3))
             a += attr("number:exponent-interval", oneOf({"1", "3"}));
         if (chance(0.3))
-            a += attr(chance(0.5) ? "number:forced-exponent-sign" : "loext:forced-exponent-sign", oneOf({"true", "false"}));
+            a += attr(chance(0.5) ? "number:forced-exponent-sign" : "loext:forced-exponent-sign",
+                      oneOf({"true", "false"}));
         if (chance(0.2))
             a += attr("number:grouping", "true");
         return (chance(0.3) ? textElement(literal()) : QString()) + "<number:scientific-number" + a + "/>" +
@@ -645,13 +669,17 @@ QString Generator::wildNumberSection(const QString& family, QString& iso)
         return "<number:fraction" + a + "/>";
     }
     case 2: // the general format with other parts
-        return (chance(0.5) ? textElement(literal()) : QString()) + "<number:number/>" + (chance(0.6) ? textElement(literal()) : QString());
+        return (chance(0.5) ? textElement(literal()) : QString()) + "<number:number/>" +
+               (chance(0.6) ? textElement(literal()) : QString());
     case 3: // no digits at all
         return textElement(oneOf({"n/a", "-", "zero", ""}));
     case 4: // two numbers
         return numberElement() + textElement(" / ") + numberElement();
     case 5: { // a fill character
-        const QString fill = QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(chance(0.5) ? "loext:fill-character" : "number:fill-character"), oneOf({" ", "*", "-"}));
+        const QString fill =
+            QStringLiteral("<%1>%2</%1>")
+                .arg(QString::fromLatin1(chance(0.5) ? "loext:fill-character" : "number:fill-character"),
+                     oneOf({" ", "*", "-"}));
         return chance(0.5) ? fill + numberSection(family, iso) : numberSection(family, iso) + fill;
     }
     case 6: // the percent sign elsewhere or twice
@@ -684,10 +712,18 @@ QString Generator::tameDateSection(bool withDate, bool withTime, bool duration)
     QStringList time;
     if (withTime) {
         switch (pick(4)) {
-        case 0: time << hours; break;
-        case 1: time << hours << minutes; break;
-        case 2: time << hours << minutes << seconds; break;
-        default: time << minutes << seconds; break;
+        case 0:
+            time << hours;
+            break;
+        case 1:
+            time << hours << minutes;
+            break;
+        case 2:
+            time << hours << minutes << seconds;
+            break;
+        default:
+            time << minutes << seconds;
+            break;
         }
     }
     QString body;
@@ -706,29 +742,55 @@ QString Generator::wildDateSection(bool time)
 {
     auto form = [this] { return chance(0.5) ? QString() : attr("number:style", oneOf({"long", "short"})); };
     auto calendar = [this] {
-        return chance(0.07) ? attr("number:calendar", oneOf({"gregorian", "ROC", "gengou", "hijri", "buddhist"})) : QString();
+        return chance(0.07) ? attr("number:calendar", oneOf({"gregorian", "ROC", "gengou", "hijri", "buddhist"}))
+                            : QString();
     };
     QString body;
     for (int i = 0, n = 1 + pick(6); i < n; ++i) {
         if (i > 0 && chance(0.7))
             body += textElement(oneOf({"/", "-", " ", ":", ", ", ".", "Q", " at ", "'"}));
         switch (pick(time ? 13 : 9)) {
-        case 0: body += "<number:day" + form() + calendar() + "/>"; break;
+        case 0:
+            body += "<number:day" + form() + calendar() + "/>";
+            break;
         case 1:
             body += "<number:month" + form() + (chance(0.4) ? attr("number:textual", "true") : QString()) +
                     (chance(0.1) ? attr("number:possessive-form", "true") : QString()) + calendar() + "/>";
             break;
-        case 2: body += "<number:year" + form() + calendar() + "/>"; break;
-        case 3: body += "<number:era" + form() + calendar() + "/>"; break;
-        case 4: body += "<number:day-of-week" + form() + "/>"; break;
-        case 5: body += "<number:week-of-year" + calendar() + "/>"; break;
-        case 6: body += "<number:quarter" + form() + "/>"; break;
-        case 7: body += textElement(literal()); break;
-        case 8: body += "<number:day-of-week number:style=\"long\"/>"; break;
-        case 9: body += "<number:hours" + form() + "/>"; break;
-        case 10: body += "<number:minutes" + form() + "/>"; break;
-        case 11: body += "<number:seconds" + form() + (chance(0.3) ? attr("number:decimal-places", pick(4)) : QString()) + "/>"; break;
-        default: body += "<number:am-pm/>"; break;
+        case 2:
+            body += "<number:year" + form() + calendar() + "/>";
+            break;
+        case 3:
+            body += "<number:era" + form() + calendar() + "/>";
+            break;
+        case 4:
+            body += "<number:day-of-week" + form() + "/>";
+            break;
+        case 5:
+            body += "<number:week-of-year" + calendar() + "/>";
+            break;
+        case 6:
+            body += "<number:quarter" + form() + "/>";
+            break;
+        case 7:
+            body += textElement(literal());
+            break;
+        case 8:
+            body += "<number:day-of-week number:style=\"long\"/>";
+            break;
+        case 9:
+            body += "<number:hours" + form() + "/>";
+            break;
+        case 10:
+            body += "<number:minutes" + form() + "/>";
+            break;
+        case 11:
+            body +=
+                "<number:seconds" + form() + (chance(0.3) ? attr("number:decimal-places", pick(4)) : QString()) + "/>";
+            break;
+        default:
+            body += "<number:am-pm/>";
+            break;
         }
     }
     return body;
@@ -738,7 +800,8 @@ QString Generator::styleAttributes(const QString& family)
 {
     QString a;
     if (t_.wild ? chance(0.3) : chance(0.1)) {
-        static const char* const languages[][2] = {{"en", "US"}, {"en", "GB"}, {"de", "DE"}, {"fr", "FR"}, {"en", ""}, {"", "US"}, {"ja", "JP"}};
+        static const char* const languages[][2] = {{"en", "US"}, {"en", "GB"}, {"de", "DE"}, {"fr", "FR"},
+                                                   {"en", ""},   {"", "US"},   {"ja", "JP"}};
         const auto& l = languages[t_.wild ? pick(7) : 0];
         if (*l[0])
             a += attr("number:language", QLatin1String(l[0]));
@@ -751,7 +814,8 @@ QString Generator::styleAttributes(const QString& family)
         a += attr("style:display-name", oneOf({"Number 1", "Date (long)"}));
     if (chance(0.1))
         a += attr("style:volatile", "true");
-    if ((family == QLatin1String("date") || family == QLatin1String("currency") || family == QLatin1String("time")) && chance(0.2))
+    if ((family == QLatin1String("date") || family == QLatin1String("currency") || family == QLatin1String("time")) &&
+        chance(0.2))
         a += attr("number:automatic-order", oneOf({"true", "false"}));
     if (chance(t_.wild ? 0.15 : 0.03))
         a += attr("number:format-source", oneOf({"fixed", "language"}));
@@ -765,7 +829,8 @@ QString Generator::styleAttributes(const QString& family)
 QString Generator::body(const QString& family, QString& iso)
 {
     const bool wild = t_.wild && chance(0.5);
-    if (family == QLatin1String("number") || family == QLatin1String("percentage") || family == QLatin1String("currency"))
+    if (family == QLatin1String("number") || family == QLatin1String("percentage") ||
+        family == QLatin1String("currency"))
         return wild ? wildNumberSection(family, iso) : numberSection(family, iso);
     if (family == QLatin1String("date"))
         return wild ? wildDateSection(chance(0.4)) : tameDateSection(true, chance(0.4), false);
@@ -773,19 +838,22 @@ QString Generator::body(const QString& family, QString& iso)
         return wild ? wildDateSection(true) : tameDateSection(false, true, chance(0.3));
     if (family == QLatin1String("boolean")) {
         if (wild)
-            return oneOf({"<number:boolean/><number:text> </number:text><number:boolean/>", "<number:number number:decimal-places=\"1\"/>",
-                          "<number:text>yes?</number:text>"});
-        return (chance(0.3) ? textElement(literal()) : QString()) + "<number:boolean/>" + (chance(0.2) ? textElement(literal()) : QString());
+            return oneOf({"<number:boolean/><number:text> </number:text><number:boolean/>",
+                          "<number:number number:decimal-places=\"1\"/>", "<number:text>yes?</number:text>"});
+        return (chance(0.3) ? textElement(literal()) : QString()) + "<number:boolean/>" +
+               (chance(0.2) ? textElement(literal()) : QString());
     }
     if (wild)
         return oneOf({"<number:text-content/><number:text-content/>", "<number:text>only</number:text>",
                       "<number:number number:decimal-places=\"2\"/>"});
-    return (chance(0.5) ? textElement(literal()) : QString()) + "<number:text-content/>" + (chance(0.5) ? textElement(literal()) : QString());
+    return (chance(0.5) ? textElement(literal()) : QString()) + "<number:text-content/>" +
+           (chance(0.5) ? textElement(literal()) : QString());
 }
 
 QString Generator::randomFamily()
 {
-    return oneOf({"number", "number", "number", "percentage", "currency", "currency", "date", "time", "boolean", "text"});
+    return oneOf(
+        {"number", "number", "number", "percentage", "currency", "currency", "date", "time", "boolean", "text"});
 }
 
 // A data style of the family, sometimes in sections chosen by conditions (the sections first,
@@ -821,7 +889,8 @@ DataStyleDef Generator::makeDataStyle(const QString& family, int depth)
                 section = sub.name;
             }
             refers << section;
-            maps += "<style:map" + attr("style:condition", "value()" + condition) + attr("style:apply-style-name", section) + "/>";
+            maps += "<style:map" + attr("style:condition", "value()" + condition) +
+                    attr("style:apply-style-name", section) + "/>";
         }
     }
     const QString element = family + "-style";
@@ -841,7 +910,9 @@ DataStyleDef Generator::makeDataStyle(const QString& family, int depth)
         QString otherIso;
         const QString other = randomFamily();
         place(dataWhere(), def.name,
-              "<number:" + other + "-style" + attr("style:name", def.name) + ">" + body(other, otherIso) + "</number:" + other + "-style>", {});
+              "<number:" + other + "-style" + attr("style:name", def.name) + ">" + body(other, otherIso) +
+                  "</number:" + other + "-style>",
+              {});
     }
     data_.push_back(def);
     return def;
@@ -862,8 +933,10 @@ DataStyleDef Generator::dataStyleFor(const QString& family)
 
 QString Generator::commonName()
 {
-    static const char* const names[] = {"Excel_BuiltIn_Currency", "Good", "Accent_20_1", "Heading", "Result", "Normal", "Input"};
-    QString name = chance(0.4) ? QLatin1String(names[pick(int(std::size(names)))]) : QStringLiteral("Cs%1").arg(nextCommon_++);
+    static const char* const names[] = {
+        "Excel_BuiltIn_Currency", "Good", "Accent_20_1", "Heading", "Result", "Normal", "Input"};
+    QString name =
+        chance(0.4) ? QLatin1String(names[pick(int(std::size(names)))]) : QStringLiteral("Cs%1").arg(nextCommon_++);
     while (names_.contains(name))
         name += QStringLiteral("_%1").arg(nextCommon_++);
     return name;
@@ -895,7 +968,9 @@ QString Generator::chain(int length, const QString& data, bool broken)
     }
     if (loop) {
         place(cellWhere(true), "LoopEnd",
-              "<style:style style:name=\"LoopEnd\" style:family=\"table-cell\"" + attr("style:parent-style-name", parent) + "/>", {parent});
+              "<style:style style:name=\"LoopEnd\" style:family=\"table-cell\"" +
+                  attr("style:parent-style-name", parent) + "/>",
+              {parent});
     }
     return parent;
 }
@@ -962,7 +1037,9 @@ CellStyleDef Generator::makeCellStyle()
         properties += "<style:table-cell-properties" + attr("fo:background-color", "#ffff00") + "/>";
     if (chance(0.2))
         properties += "<style:text-properties fo:font-weight=\"bold\"/>";
-    place(where, style.name, properties.isEmpty() ? "<style:style" + a + "/>" : "<style:style" + a + ">" + properties + "</style:style>", refers);
+    place(where, style.name,
+          properties.isEmpty() ? "<style:style" + a + "/>" : "<style:style" + a + ">" + properties + "</style:style>",
+          refers);
     // The same name again with another data style: the office keeps the first.
     if (t_.duplicates && chance(0.3)) {
         const DataStyleDef other = dataStyleFor(randomFamily());
@@ -1014,8 +1091,9 @@ void Generator::defaults()
 
 double Generator::number()
 {
-    static const double edges[] = {0,     0.5,    2.675,  1.005, 0.125,  999.995, -0.001, 1e15, -1e15,  1e-4,  0.00015,
-                                   12345.5, 9.5, -2.5,  3.14159, 0.1 + 0.2, 99.999999, 1234567.891, -42, 100, 0.999999988425926};
+    static const double edges[] = {0,       0.5,       2.675,     1.005,       0.125,   999.995, -0.001,
+                                   1e15,    -1e15,     1e-4,      0.00015,     12345.5, 9.5,     -2.5,
+                                   3.14159, 0.1 + 0.2, 99.999999, 1234567.891, -42,     100,     0.999999988425926};
     switch (pick(6)) {
     case 0:
         return edges[pick(int(std::size(edges)))];
@@ -1038,12 +1116,18 @@ QString Generator::numberText(double value)
 {
     if (t_.oddValues && chance(0.3)) {
         switch (pick(6)) {
-        case 0: return QString::number(value, 'E', 6);
-        case 1: return value >= 0 ? "+" + QString::number(value, 'g', 17) : QString::number(value, 'g', 17);
-        case 2: return QString::number(value, 'f', 4);
-        case 3: return QString::number(value, 'g', 17) + (chance(0.5) ? " " : "");
-        case 4: return QString::number(value, 'g', 17).replace(QLatin1Char('.'), QLatin1Char(','));
-        default: return oneOf({"", "NaN", "1e999", ".5", "5."});
+        case 0:
+            return QString::number(value, 'E', 6);
+        case 1:
+            return value >= 0 ? "+" + QString::number(value, 'g', 17) : QString::number(value, 'g', 17);
+        case 2:
+            return QString::number(value, 'f', 4);
+        case 3:
+            return QString::number(value, 'g', 17) + (chance(0.5) ? " " : "");
+        case 4:
+            return QString::number(value, 'g', 17).replace(QLatin1Char('.'), QLatin1Char(','));
+        default:
+            return oneOf({"", "NaN", "1e999", ".5", "5."});
         }
     }
     return QString::number(value, 'g', 17);
@@ -1054,11 +1138,16 @@ QString Generator::paragraphFor(const QString& shown)
     if (!t_.staleText)
         return "<text:p>" + esc(shown) + "</text:p>";
     switch (pick(5)) {
-    case 0: return QString(); // none
-    case 1: return "<text:p>" + esc(oneOf({"12", "#VALUE!", "stale", "1/1/2000", "TRUE"})) + "</text:p>";
-    case 2: return "<text:p>" + esc(shown) + "</text:p><text:p>more</text:p>";
-    case 3: return "<text:p/>";
-    default: return "<text:p>" + esc(shown) + "</text:p>";
+    case 0:
+        return QString(); // none
+    case 1:
+        return "<text:p>" + esc(oneOf({"12", "#VALUE!", "stale", "1/1/2000", "TRUE"})) + "</text:p>";
+    case 2:
+        return "<text:p>" + esc(shown) + "</text:p><text:p>more</text:p>";
+    case 3:
+        return "<text:p/>";
+    default:
+        return "<text:p>" + esc(shown) + "</text:p>";
     }
 }
 
@@ -1068,12 +1157,18 @@ QString Generator::stringContent()
     if (!t_.richText || chance(0.5))
         return "<text:p>" + esc(plain) + "</text:p>";
     switch (pick(6)) {
-    case 0: return "<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c</text:p>";
-    case 1: return "<text:p><text:span text:style-name=\"T1\">bold</text:span> and plain</text:p>";
-    case 2: return "<text:p>line one</text:p><text:p>line two</text:p>";
-    case 3: return "<text:p>x<text:line-break/>y</text:p>";
-    case 4: return "<text:p><text:a xlink:href=\"https://example.com/\" xlink:type=\"simple\">a link</text:a></text:p>";
-    default: return "<text:p> lead  and trail </text:p>";
+    case 0:
+        return "<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c</text:p>";
+    case 1:
+        return "<text:p><text:span text:style-name=\"T1\">bold</text:span> and plain</text:p>";
+    case 2:
+        return "<text:p>line one</text:p><text:p>line two</text:p>";
+    case 3:
+        return "<text:p>x<text:line-break/>y</text:p>";
+    case 4:
+        return "<text:p><text:a xlink:href=\"https://example.com/\" xlink:type=\"simple\">a link</text:a></text:p>";
+    default:
+        return "<text:p> lead  and trail </text:p>";
     }
 }
 
@@ -1082,7 +1177,8 @@ QString Generator::typeFor(const CellStyleDef* style)
     if (!style || style->family.isEmpty() || (t_.crossFamily && chance(0.35)) || (!mild_ && chance(0.05))) {
         if ((style && !t_.crossFamily) || (mild_ && chance(0.7)))
             return chance(0.7) ? "float" : "string";
-        return oneOf({"float", "float", "float", "string", "string", "percentage", "currency", "date", "time", "boolean", "none"});
+        return oneOf({"float", "float", "float", "string", "string", "percentage", "currency", "date", "time",
+                      "boolean", "none"});
     }
     if (style->family == QLatin1String("number"))
         return chance(0.9) ? "float" : "string";
@@ -1104,11 +1200,24 @@ QString Generator::valueCell(const QString& type, const QString& styleAttr, cons
             value = std::uniform_int_distribution<int>(-200, 200)(random_) / 100.0;
         if (formula) {
             switch (pick(5)) {
-            case 0: a += attr("table:formula", "of:=2+3"); value = chance(0.5) ? 5 : value; break;
-            case 1: a += attr("table:formula", "of:=[.A1]*1"); break;
-            case 2: a += attr("table:formula", "msoxl:=2*3"); value = chance(0.5) ? 6 : value; break;
-            case 3: a += attr("table:formula", "oooc:=[.A1]+0"); break;
-            default: a += attr("table:formula", "=1+1"); value = chance(0.5) ? 2 : value; break;
+            case 0:
+                a += attr("table:formula", "of:=2+3");
+                value = chance(0.5) ? 5 : value;
+                break;
+            case 1:
+                a += attr("table:formula", "of:=[.A1]*1");
+                break;
+            case 2:
+                a += attr("table:formula", "msoxl:=2*3");
+                value = chance(0.5) ? 6 : value;
+                break;
+            case 3:
+                a += attr("table:formula", "oooc:=[.A1]+0");
+                break;
+            default:
+                a += attr("table:formula", "=1+1");
+                value = chance(0.5) ? 2 : value;
+                break;
             }
         }
         shown = QString::number(value, 'g', 15);
@@ -1123,10 +1232,26 @@ QString Generator::valueCell(const QString& type, const QString& styleAttr, cons
     } else if (type == QLatin1String("date")) {
         QString value;
         if (t_.badDates && chance(0.4)) {
-            value = oneOf({"2024-02-31", "2023-02-29", "2023-13-01", "2024-00-10", "2024-04-31", "2024-01-01T25:00:00",
-                           "2024-01-01T23:60:00", "2024-01-01T12:00:61", "0000-01-01", "1582-10-10", "1899-12-30",
-                           "2024-1-5", "2024-01-05T10:00:00Z", "2024-01-05T10:00:00+02:00", "2024-01-05T10:00",
-                           "-0044-03-15", "12024-01-01", "2024-01-05T24:00:00", "", "2024-01-05 10:00:00"});
+            value = oneOf({"2024-02-31",
+                           "2023-02-29",
+                           "2023-13-01",
+                           "2024-00-10",
+                           "2024-04-31",
+                           "2024-01-01T25:00:00",
+                           "2024-01-01T23:60:00",
+                           "2024-01-01T12:00:61",
+                           "0000-01-01",
+                           "1582-10-10",
+                           "1899-12-30",
+                           "2024-1-5",
+                           "2024-01-05T10:00:00Z",
+                           "2024-01-05T10:00:00+02:00",
+                           "2024-01-05T10:00",
+                           "-0044-03-15",
+                           "12024-01-01",
+                           "2024-01-05T24:00:00",
+                           "",
+                           "2024-01-05 10:00:00"});
         } else {
             value = QStringLiteral("%1-%2-%3")
                         .arg(chance(0.9) ? 1900 + pick(200) : 1583 + pick(8400), 4, 10, QLatin1Char('0'))
@@ -1156,8 +1281,10 @@ QString Generator::valueCell(const QString& type, const QString& styleAttr, cons
         shown = value;
     } else if (type == QLatin1String("boolean")) {
         const bool on = chance(0.5);
-        a += attr("office:value-type", "boolean") +
-             attr("office:boolean-value", t_.oddValues && chance(0.3) ? oneOf({"1", "0", "TRUE", "yes"}) : on ? "true" : "false");
+        a += attr("office:value-type", "boolean") + attr("office:boolean-value", t_.oddValues && chance(0.3)
+                                                                                     ? oneOf({"1", "0", "TRUE", "yes"})
+                                                                                 : on ? "true"
+                                                                                      : "false");
         shown = on ? "TRUE" : "FALSE";
     } else if (type == QLatin1String("string")) {
         a += attr("office:value-type", "string");
@@ -1183,7 +1310,8 @@ QString Generator::valueCell(const QString& type, const QString& styleAttr, cons
 
 QString Generator::sheet(int index, const QString& name)
 {
-    QString xml = "<table:table" + attr("table:name", name) + (chance(0.5) ? attr("table:style-name", "ta1") : QString()) + ">";
+    QString xml =
+        "<table:table" + attr("table:name", name) + (chance(0.5) ? attr("table:style-name", "ta1") : QString()) + ">";
     // Columns, some naming a default style for their cells.
     QStringList columnStyles;
     if (t_.columnDefaults || chance(0.4)) {
@@ -1192,8 +1320,9 @@ QString Generator::sheet(int index, const QString& name)
             QString style;
             const bool named = t_.columnDefaults && chance(0.7);
             if (named) {
-                style = cellStyles_.empty() || chance(0.1) ? (t_.missingNames ? oneOf({"Default", "NoSuchStyle", ""}) : oneOf({"Default", ""}))
-                                                           : cellStyles_[size_t(pick(int(cellStyles_.size())))].name;
+                style = cellStyles_.empty() || chance(0.1)
+                            ? (t_.missingNames ? oneOf({"Default", "NoSuchStyle", ""}) : oneOf({"Default", ""}))
+                            : cellStyles_[size_t(pick(int(cellStyles_.size())))].name;
             }
             QString a = (chance(0.6) ? attr("table:style-name", "co1") : QString());
             if (repeat > 1)
@@ -1225,7 +1354,8 @@ QString Generator::sheet(int index, const QString& name)
             QString cell;
             QString ownStyle;
             if (chance(0.15)) {
-                cell = repeat > 1 ? "<table:table-cell" + attr("table:number-columns-repeated", repeat) + "/>" : "<table:table-cell/>";
+                cell = repeat > 1 ? "<table:table-cell" + attr("table:number-columns-repeated", repeat) + "/>"
+                                  : "<table:table-cell/>";
             } else {
                 const CellStyleDef* style = nullptr;
                 QString styleAttr;
@@ -1243,29 +1373,34 @@ QString Generator::sheet(int index, const QString& name)
                     for (const CellStyleDef& s : cellStyles_)
                         if (s.name == rowStyle)
                             style = &s;
-                const bool formula = t_.formulas && style && style->direct && !ownStyle.isEmpty() && chance(0.3) &&
-                                     (style->family == QLatin1String("number") || style->family == QLatin1String("percentage") ||
-                                      style->family == QLatin1String("currency"));
+                const bool formula =
+                    t_.formulas && style && style->direct && !ownStyle.isEmpty() && chance(0.3) &&
+                    (style->family == QLatin1String("number") || style->family == QLatin1String("percentage") ||
+                     style->family == QLatin1String("currency"));
                 QString type = typeFor(style);
                 if (formula)
                     type = style->family == QLatin1String("number") ? QStringLiteral("float") : style->family;
                 if (t_.merges && chance(0.1) && c + repeat < columns) {
                     styleAttr += attr("table:number-columns-spanned", 2) + attr("table:number-rows-spanned", 1);
                     cell = valueCell(type, styleAttr, style, formula);
-                    out_.cells.push_back({index, row, c, rowRepeat, repeat, cell, {ownStyle, rowStyle, columnStyles.value(c)}});
+                    out_.cells.push_back(
+                        {index, row, c, rowRepeat, repeat, cell, {ownStyle, rowStyle, columnStyles.value(c)}});
                     xml += cell;
                     c += repeat;
                     cell = chance(0.5) ? QStringLiteral("<table:covered-table-cell/>")
-                                       : valueCell("float", QString(), nullptr, false).replace("<table:table-cell", "<table:covered-table-cell")
-                                                                                    .replace("</table:table-cell>", "</table:covered-table-cell>");
-                    out_.cells.push_back({index, row, c, rowRepeat, 1, cell, {QString(), rowStyle, columnStyles.value(c)}});
+                                       : valueCell("float", QString(), nullptr, false)
+                                             .replace("<table:table-cell", "<table:covered-table-cell")
+                                             .replace("</table:table-cell>", "</table:covered-table-cell>");
+                    out_.cells.push_back(
+                        {index, row, c, rowRepeat, 1, cell, {QString(), rowStyle, columnStyles.value(c)}});
                     xml += cell;
                     ++c;
                     continue;
                 }
                 cell = valueCell(type, styleAttr, style, formula);
                 if (chance(0.03))
-                    cell.replace("</table:table-cell>", "<office:annotation><text:p>note</text:p></office:annotation></table:table-cell>");
+                    cell.replace("</table:table-cell>",
+                                 "<office:annotation><text:p>note</text:p></office:annotation></table:table-cell>");
             }
             out_.cells.push_back({index, row, c, rowRepeat, repeat, cell, {ownStyle, rowStyle, columnStyles.value(c)}});
             xml += cell;
@@ -1284,24 +1419,29 @@ QString Generator::sheet(int index, const QString& name)
 
 QString Generator::contentXml()
 {
-    QString xml = "<office:document-content NSDECL" + (t_.version.isEmpty() ? QString() : attr("office:version", t_.version)) + ">";
+    QString xml = "<office:document-content NSDECL" +
+                  (t_.version.isEmpty() ? QString() : attr("office:version", t_.version)) + ">";
     if (chance(0.3))
         xml += "<office:scripts/>";
     if (chance(0.4))
-        xml += "<office:font-face-decls><style:font-face style:name=\"Arial\" svg:font-family=\"Arial\"/></office:font-face-decls>";
+        xml += "<office:font-face-decls><style:font-face style:name=\"Arial\" "
+               "svg:font-family=\"Arial\"/></office:font-face-decls>";
     QString automatic = contentAutomatic_;
     if (chance(0.5))
-        automatic += "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties "
-                     "style:column-width=\"2.258cm\"/></style:style><style:style style:name=\"ro1\" style:family=\"table-row\">"
-                     "<style:table-row-properties style:row-height=\"0.452cm\"/></style:style>"
-                     "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties table:display=\"true\"/></style:style>";
+        automatic +=
+            "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties "
+            "style:column-width=\"2.258cm\"/></style:style><style:style style:name=\"ro1\" style:family=\"table-row\">"
+            "<style:table-row-properties style:row-height=\"0.452cm\"/></style:style>"
+            "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties "
+            "table:display=\"true\"/></style:style>";
     if (!automatic.isEmpty() || !t_.emptyAutomatic)
         xml += "<office:automatic-styles>" + automatic + "</office:automatic-styles>";
     xml += "<office:body><office:spreadsheet>";
     if (chance(0.2))
         xml += "<table:calculation-settings table:automatic-find-labels=\"false\"/>";
     const int sheets = chance(0.7) ? 1 : chance(0.8) ? 2 : 3;
-    static const char* const names[] = {"Sheet1", "Sheet2", "Tabelle1", "Feuil1", "Data & Notes", "A'b", "数据", "Q1 2024", "Hoja1"};
+    static const char* const names[] = {"Sheet1", "Sheet2", "Tabelle1", "Feuil1", "Data & Notes",
+                                        "A'b",    "数据",   "Q1 2024",  "Hoja1"};
     QStringList used;
     for (int i = 0; i < sheets; ++i) {
         QString name = QString::fromUtf8(names[pick(int(std::size(names)))]);
@@ -1319,17 +1459,21 @@ QString Generator::contentXml()
 
 QString Generator::stylesXml()
 {
-    QString xml = "<office:document-styles NSDECL" + (t_.version.isEmpty() ? QString() : attr("office:version", t_.version)) + ">";
+    QString xml = "<office:document-styles NSDECL" +
+                  (t_.version.isEmpty() ? QString() : attr("office:version", t_.version)) + ">";
     if (chance(0.4))
-        xml += "<office:font-face-decls><style:font-face style:name=\"Arial\" svg:font-family=\"Arial\"/></office:font-face-decls>";
+        xml += "<office:font-face-decls><style:font-face style:name=\"Arial\" "
+               "svg:font-family=\"Arial\"/></office:font-face-decls>";
     xml += "<office:styles>" + defaultStyles_ + stylesCommon_ + "</office:styles>";
     QString automatic = stylesAutomatic_;
     if (chance(0.5))
-        automatic += "<style:page-layout style:name=\"pm1\"><style:page-layout-properties style:writing-mode=\"lr-tb\"/></style:page-layout>";
+        automatic += "<style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+                     "style:writing-mode=\"lr-tb\"/></style:page-layout>";
     if (!automatic.isEmpty() || !t_.emptyAutomatic)
         xml += "<office:automatic-styles>" + automatic + "</office:automatic-styles>";
     if (chance(0.5))
-        xml += "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\"/></office:master-styles>";
+        xml += "<office:master-styles><style:master-page style:name=\"Default\" "
+               "style:page-layout-name=\"pm1\"/></office:master-styles>";
     return xml + "</office:document-styles>";
 }
 
@@ -1344,11 +1488,15 @@ QString Generator::metaXml()
 QString Generator::manifestXml(const QStringList& parts)
 {
     const QString m = t_.oddPrefixes && chance(0.5) ? "mf" : "manifest";
-    const QString version = t_.version.isEmpty() || t_.version == QLatin1String("1.0") || t_.version == QLatin1String("1.1")
-                                ? QString()
-                                : QStringLiteral(" %1:version=\"%2\"").arg(m, t_.version);
-    QString xml = QStringLiteral("<%1:manifest xmlns:%1=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"%2>").arg(m, version);
-    xml += QStringLiteral("<%1:file-entry %1:full-path=\"/\" %1:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"%2/>").arg(m, version);
+    const QString version =
+        t_.version.isEmpty() || t_.version == QLatin1String("1.0") || t_.version == QLatin1String("1.1")
+            ? QString()
+            : QStringLiteral(" %1:version=\"%2\"").arg(m, t_.version);
+    QString xml = QStringLiteral("<%1:manifest xmlns:%1=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"%2>")
+                      .arg(m, version);
+    xml += QStringLiteral(
+               "<%1:file-entry %1:full-path=\"/\" %1:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"%2/>")
+               .arg(m, version);
     for (const QString& part : parts)
         xml += QStringLiteral("<%1:file-entry %1:full-path=\"%2\" %1:media-type=\"text/xml\"/>").arg(m, part);
     return xml + QStringLiteral("</%1:manifest>").arg(m);
@@ -1364,7 +1512,8 @@ void Generator::run()
     if (chance(0.3))
         makeDataStyle(randomFamily());
 
-    const QString declaration = chance(0.8) ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"%1?>").arg(chance(0.3) ? " standalone=\"yes\"" : "")
+    const QString declaration = chance(0.8) ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"%1?>")
+                                                  .arg(chance(0.3) ? " standalone=\"yes\"" : "")
                                             : QString();
     auto finish = [&](const QString& markup) {
         QString xml = t_.pretty ? pretty(markup, t_.crlf) : markup;
@@ -1430,7 +1579,8 @@ QString ForeignOds::explain(int sheet, int row, int column) const
     } else {
         out += "    (no cell written there)\n";
     }
-    queue << "(default)" << "Default";
+    queue << "(default)"
+          << "Default";
     QSet<QString> seen;
     while (!queue.isEmpty()) {
         const QString name = queue.takeFirst();
@@ -1482,25 +1632,30 @@ ForeignVerdict compareWithOffice(office::Suite& suite, const QString& path)
         verdict.reason = book.needsOffice;
         return verdict;
     }
-    const bool texts = std::any_of(book.sheets.begin(), book.sheets.end(), [](const odf::BookSheet& s) { return !s.cells.empty(); });
+    const bool texts =
+        std::any_of(book.sheets.begin(), book.sheets.end(), [](const odf::BookSheet& s) { return !s.cells.empty(); });
     std::unique_ptr<office::Document> document;
     try {
         document = suite.loadHidden(path);
     } catch (const office::OfficeError& e) {
         verdict.officeError = QString::fromUtf8(e.what());
         if (texts)
-            verdict.sheetDifferences << "the office cannot load the file (" + verdict.officeError + "), the reader gave texts";
+            verdict.sheetDifferences << "the office cannot load the file (" + verdict.officeError +
+                                            "), the reader gave texts";
         return verdict;
     }
     try {
         const int sheets = document->sheetCount();
         if (sheets != int(book.sheets.size()))
-            verdict.sheetDifferences << QStringLiteral("office %1 sheets, reader %2").arg(sheets).arg(book.sheets.size());
+            verdict.sheetDifferences
+                << QStringLiteral("office %1 sheets, reader %2").arg(sheets).arg(book.sheets.size());
         for (int i = 0; i < std::min(sheets, int(book.sheets.size())); ++i) {
             const auto sheet = document->sheet(i);
             const QString name = sheet->name();
             if (name != book.sheets[size_t(i)].name)
-                verdict.sheetDifferences << QStringLiteral("sheet %1: office name \"%2\", reader \"%3\"").arg(i + 1).arg(name, book.sheets[size_t(i)].name);
+                verdict.sheetDifferences << QStringLiteral("sheet %1: office name \"%2\", reader \"%3\"")
+                                                .arg(i + 1)
+                                                .arg(name, book.sheets[size_t(i)].name);
             std::map<std::pair<int, int>, QString> mine;
             for (const odf::Cell& cell : book.sheets[size_t(i)].cells)
                 mine[{cell.row, cell.column}] = cell.text;
@@ -1598,8 +1753,9 @@ std::optional<Node> parse(const QByteArray& data)
             for (const QXmlStreamAttribute& a : xml.attributes())
                 node.attributes.push_back({a.qualifiedName().toString(), a.value().toString()});
             for (const QXmlStreamNamespaceDeclaration& d : xml.namespaceDeclarations())
-                node.attributes.push_back({d.prefix().isEmpty() ? QStringLiteral("xmlns") : "xmlns:" + d.prefix().toString(),
-                                           d.namespaceUri().toString()});
+                node.attributes.push_back(
+                    {d.prefix().isEmpty() ? QStringLiteral("xmlns") : "xmlns:" + d.prefix().toString(),
+                     d.namespaceUri().toString()});
             open.back()->children.push_back(std::move(node));
             open.push_back(&open.back()->children.back());
         } else if (token == QXmlStreamReader::EndElement) {
@@ -1616,7 +1772,9 @@ std::optional<Node> parse(const QByteArray& data)
 QString escapedAttribute(const QString& value)
 {
     QString out = value.toHtmlEscaped();
-    out.replace(QLatin1Char('\t'), QStringLiteral("&#9;")).replace(QLatin1Char('\n'), QStringLiteral("&#10;")).replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
+    out.replace(QLatin1Char('\t'), QStringLiteral("&#9;"))
+        .replace(QLatin1Char('\n'), QStringLiteral("&#10;"))
+        .replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
     return out;
 }
 
@@ -1624,7 +1782,9 @@ void serialize(const Node& node, QString& out)
 {
     if (node.text) {
         QString text = node.name;
-        out += text.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        out += text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+                   .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+                   .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
         return;
     }
     out += QLatin1Char('<') + node.name;
@@ -1649,7 +1809,8 @@ QByteArray serialized(const Node& root)
 
 class Shrinker {
 public:
-    Shrinker(office::Suite& suite, std::vector<std::pair<QByteArray, QByteArray>> parts, const CellDifference& target, QString scratch)
+    Shrinker(office::Suite& suite, std::vector<std::pair<QByteArray, QByteArray>> parts, const CellDifference& target,
+             QString scratch)
         : suite_(suite), parts_(std::move(parts)), target_(target), scratch_(std::move(scratch))
     {
     }
@@ -1709,8 +1870,9 @@ private:
             return false;
         }
         const ForeignVerdict verdict = compareWithOffice(suite_, scratch_);
-        return std::any_of(verdict.cells.begin(), verdict.cells.end(),
-                           [&](const CellDifference& d) { return d.office == target_.office && d.reader == target_.reader; });
+        return std::any_of(verdict.cells.begin(), verdict.cells.end(), [&](const CellDifference& d) {
+            return d.office == target_.office && d.reader == target_.reader;
+        });
     }
 
     void dropParts()
@@ -1743,8 +1905,8 @@ private:
                 // The document's frame stays: a part's body and a spreadsheet's last table.
                 const QString name = node.children[i].name;
                 if (run == 1 && !node.children[i].text &&
-                    (name.endsWith(QLatin1String(":body")) || name.endsWith(QLatin1String(":spreadsheet")) || name == QLatin1String("body") ||
-                     name == QLatin1String("spreadsheet"))) {
+                    (name.endsWith(QLatin1String(":body")) || name.endsWith(QLatin1String(":spreadsheet")) ||
+                     name == QLatin1String("body") || name == QLatin1String("spreadsheet"))) {
                     ++i;
                     continue;
                 }
@@ -1804,7 +1966,8 @@ private:
 
 } // namespace
 
-std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office, std::vector<std::pair<QByteArray, QByteArray>> parts,
+std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office,
+                                                           std::vector<std::pair<QByteArray, QByteArray>> parts,
                                                            const CellDifference& difference, const QString& scratchPath)
 {
     return Shrinker(office, std::move(parts), difference, scratchPath).run();

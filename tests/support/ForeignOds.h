@@ -86,5 +86,7 @@ QByteArray zipPackage(const std::vector<std::pair<QByteArray, QByteArray>>& part
 // taken away while the file stays wrong the same way: the reader takes it, and some cell still
 // shows the office's text of the difference against the reader's. Each try is written to
 // scratchPath and read by both.
-std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office, std::vector<std::pair<QByteArray, QByteArray>> parts,
-                                                           const CellDifference& difference, const QString& scratchPath);
+std::vector<std::pair<QByteArray, QByteArray>> shrinkWrong(office::Suite& office,
+                                                           std::vector<std::pair<QByteArray, QByteArray>> parts,
+                                                           const CellDifference& difference,
+                                                           const QString& scratchPath);

@@ -15,9 +15,10 @@ namespace {
 QString shortName(Ns ns)
 {
     static const std::map<Ns, QString> names = {
-        {Ns::None, ""},           {Ns::Office, "office"}, {Ns::Table, "table"}, {Ns::Text, "text"},
-        {Ns::Style, "style"},     {Ns::Number, "number"}, {Ns::Draw, "draw"},   {Ns::Loext, "loext"},
-        {Ns::Manifest, "manifest"}, {Ns::Other, "other"},
+        {Ns::None, ""},       {Ns::Office, "office"}, {Ns::Table, "table"},
+        {Ns::Text, "text"},   {Ns::Style, "style"},   {Ns::Number, "number"},
+        {Ns::Draw, "draw"},   {Ns::Loext, "loext"},   {Ns::Manifest, "manifest"},
+        {Ns::Other, "other"},
     };
     return names.at(ns);
 }
@@ -67,11 +68,12 @@ QStringList builtinXmlTokens(const QByteArray& document, qsizetype piece)
                 attributes << shortName(a.ns) + ":" + QString::fromUtf8(a.name.data(), qsizetype(a.name.size())) + "=" +
                                   QString::fromUtf8(a.value.data(), qsizetype(a.value.size()));
             attributes.sort();
-            tokens << "S " + shortName(in.ns()) + ":" + QString::fromUtf8(in.name().data(), qsizetype(in.name().size())) +
-                          " " + attributes.join(' ');
+            tokens << "S " + shortName(in.ns()) + ":" +
+                          QString::fromUtf8(in.name().data(), qsizetype(in.name().size())) + " " + attributes.join(' ');
         } else {
             --depth;
-            tokens << "E " + shortName(in.ns()) + ":" + QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
+            tokens << "E " + shortName(in.ns()) + ":" +
+                          QString::fromUtf8(in.name().data(), qsizetype(in.name().size()));
         }
     }
 }
@@ -105,4 +107,3 @@ std::optional<QStringList> qtXmlTokens(const QByteArray& document)
         return std::nullopt;
     return tokens;
 }
-
