@@ -25,7 +25,7 @@ QString formatNumber(const DataStyles::Part& part, const Digits& rounded, const 
     const QString thousands = locale ? locale->thousands : QStringLiteral(",");
     const QString decimal = locale ? locale->decimal : QStringLiteral(".");
     QString out;
-    out.reserve(qsizetype(integer.size() * 4 / 3 + fraction.size() + 1));
+    out.reserve(qsizetype(integer.size()) * 4 / 3 + qsizetype(fraction.size()) + 1);
     for (size_t i = 0; i < integer.size(); ++i) {
         if (part.grouping && i > 0 && (integer.size() - i) % 3 == 0)
             out += thousands;

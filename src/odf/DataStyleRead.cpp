@@ -412,7 +412,7 @@ void DataStyles::read(XmlStream& in, Where where)
     if (name.isEmpty())
         return; // no cell can name it
     if (!styles_[int(where)].contains(name))
-        styles_[int(where)].insert(name, std::move(style));
+        styles_[int(where)].insert(name, style);
 }
 
 } // namespace odf
