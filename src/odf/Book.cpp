@@ -8,11 +8,8 @@
 #include "Xml.h"
 #include "Zip.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -445,18 +442,6 @@ private:
 };
 
 } // namespace
-
-bool officeLocaleIsEnUs()
-{
-    QByteArray locale;
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        locale = qgetenv(name);
-        if (!locale.isEmpty())
-            break;
-    }
-    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.") ||
-           locale.startsWith("en_US");
-}
 
 Book readBook(const QString& path, const Limits& limits)
 {
