@@ -259,8 +259,12 @@ private:
         cell.type = valueType(typeName);
         const XmlValue formula = in.attribute(Ns::Table, "formula");
         cell.hasFormula = !formula.isNull();
-        if (cell.hasFormula)
+        if (cell.hasFormula) {
             checkFormula(formula.bytes(), repeated);
+            // The office reads "of:" as a namespace prefix: unbound, the formula is an error.
+            if (in.prefixNamespace("of") != Ns::Formula)
+                needOffice(QStringLiteral("a formula whose of: prefix names no OpenFormula namespace"));
+        }
         // The office computes an array formula again as it loads it, whatever its stored results.
         if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
             !in.attribute(Ns::Table, "number-matrix-rows-spanned").isNull())

@@ -37,6 +37,7 @@ Ns namespaceOf(std::string_view uri)
         {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", Ns::Draw},
         {"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0", Ns::Loext},
         {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", Ns::Manifest},
+        {"urn:oasis:names:tc:opendocument:xmlns:of:1.2", Ns::Formula},
     };
     for (const auto& [name, ns] : known)
         if (uri == name)
@@ -162,6 +163,14 @@ bool XmlStream::name(size_t& at)
         fail(start, "Invalid XML name.");
     return true;
 }
+Ns XmlStream::prefixNamespace(std::string_view prefix) const
+{
+    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding)
+        if (binding->prefix == prefix)
+            return binding->ns;
+    return Ns::None;
+}
+
 Ns XmlStream::resolve(std::string_view prefix, bool element, size_t at) const
 {
     if (prefix.empty() && !element)

@@ -17,7 +17,7 @@
 namespace odf {
 
 // The namespaces the reader knows; every other one is Other.
-enum class Ns : unsigned char { None, Office, Table, Text, Style, Number, Draw, Loext, Manifest, Other };
+enum class Ns : unsigned char { None, Office, Table, Text, Style, Number, Draw, Loext, Manifest, Formula, Other };
 
 // The office's sheet limits: cells past them are dropped when it loads a file.
 inline constexpr qint64 kMaxRows = 1048576;
@@ -90,6 +90,9 @@ public:
 
     // The element just started or ended.
     Ns ns() const { return ns_; }
+    // The namespace a prefix is bound to where the reader stands; None when none binds it.
+    // Attribute values name them too (a formula's "of:").
+    Ns prefixNamespace(std::string_view prefix) const;
     std::string_view name() const { return name_; }
     QString qualifiedName() const { return QString::fromUtf8(qualified_.data(), qsizetype(qualified_.size())); }
     bool is(Ns ns, std::string_view name) const { return ns_ == ns && name_ == name; }

@@ -58,6 +58,9 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
          Expect::Either},
         {"a function of another program in a number style", formula("of:=COM.MICROSOFT.F.DIST(1;2;3;1)", "0", styled),
          Expect::Either},
+        // The office reads "of:" through the namespaces in scope: bound to another, it is no formula.
+        {"of: bound to another namespace, in a number style",
+         formula("of:=1+1", "5", styled + " xmlns:of=\"urn:example:not-formulas\""), Expect::HandOver},
         // ... except functions computed at every load, and array formulas.
         {"a random number in a number style", formula("of:=RAND()", "0.5", styled), Expect::HandOver},
         {"an array formula", formula("of:=SIN({1;2})", "0.5", matrix), Expect::HandOver},

@@ -15,10 +15,10 @@ namespace {
 QString shortName(Ns ns)
 {
     static const std::map<Ns, QString> names = {
-        {Ns::None, ""},       {Ns::Office, "office"}, {Ns::Table, "table"},
-        {Ns::Text, "text"},   {Ns::Style, "style"},   {Ns::Number, "number"},
-        {Ns::Draw, "draw"},   {Ns::Loext, "loext"},   {Ns::Manifest, "manifest"},
-        {Ns::Other, "other"},
+        {Ns::None, ""},      {Ns::Office, "office"}, {Ns::Table, "table"},
+        {Ns::Text, "text"},  {Ns::Style, "style"},   {Ns::Number, "number"},
+        {Ns::Draw, "draw"},  {Ns::Loext, "loext"},   {Ns::Manifest, "manifest"},
+        {Ns::Formula, "of"}, {Ns::Other, "other"},
     };
     return names.at(ns);
 }
@@ -35,6 +35,7 @@ QString shortName(QStringView uri)
         {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
         {"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0", "loext"},
         {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", "manifest"},
+        {"urn:oasis:names:tc:opendocument:xmlns:of:1.2", "of"},
     };
     const auto it = names.find(uri.toString());
     return it == names.end() ? QStringLiteral("other") : it->second;
