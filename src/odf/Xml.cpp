@@ -163,12 +163,18 @@ bool XmlStream::name(size_t& at)
         fail(start, "Invalid XML name.");
     return true;
 }
-Ns XmlStream::prefixNamespace(std::string_view prefix) const
+const XmlStream::Binding* XmlStream::binding(std::string_view prefix) const
 {
     for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding)
         if (binding->prefix == prefix)
-            return binding->ns;
-    return Ns::None;
+            return &*binding;
+    return nullptr;
+}
+
+Ns XmlStream::prefixNamespace(std::string_view prefix) const
+{
+    const Binding* bound = binding(prefix);
+    return bound ? bound->ns : Ns::None;
 }
 
 Ns XmlStream::resolve(std::string_view prefix, bool element, size_t at) const
@@ -182,11 +188,10 @@ Ns XmlStream::resolve(std::string_view prefix, bool element, size_t at) const
     for (const Cached& cached : cache_)
         if (cached.binding && cached.binding->prefix == prefix)
             return cached.binding->ns;
-    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding)
-        if (binding->prefix == prefix) {
-            cache_[nextCached_++ % cache_.size()].binding = &*binding;
-            return binding->ns;
-        }
+    if (const Binding* bound = binding(prefix)) {
+        cache_[nextCached_++ % cache_.size()].binding = bound;
+        return bound->ns;
+    }
     if (prefix.empty())
         return Ns::None;
     fail(at, "Namespace prefix not declared.");

@@ -190,6 +190,8 @@ private:
     // Prefixes answered lately; emptied whenever a declaration comes or goes.
     mutable std::array<Cached, 8> cache_{};
     mutable size_t nextCached_ = 0;
+    // The innermost binding of a prefix in scope, or null.
+    const Binding* binding(std::string_view prefix) const;
     std::vector<Open> open_;
     std::string names_; // the open elements' qualified names, one after another
     bool rootSeen_ = false;

@@ -116,17 +116,15 @@ public:
         check();
         return fallback_.document();
     }
-    void close()
+    // Closes the document; its sheets fail from now on. As the document goes without being
+    // closed, the office's document is let go without closing it too.
+    void close(bool closeOffice = true)
     {
         closed_ = true;
-        fallback_.close();
-        std::vector<odf::Cell>().swap(cached_);
-    }
-    // The document is gone: its sheets fail from now on.
-    void drop()
-    {
-        closed_ = true;
-        fallback_.drop();
+        if (closeOffice)
+            fallback_.close();
+        else
+            fallback_.drop();
         std::vector<odf::Cell>().swap(cached_);
     }
 
@@ -249,7 +247,7 @@ private:
 class BuiltinDocument : public Document {
 public:
     explicit BuiltinDocument(std::shared_ptr<Source> source) : source_(std::move(source)) {}
-    ~BuiltinDocument() override { source_->drop(); }
+    ~BuiltinDocument() override { source_->close(false); }
     BuiltinDocument(const BuiltinDocument&) = delete;
     BuiltinDocument& operator=(const BuiltinDocument&) = delete;
     int sheetCount() override { return source_->sheetCount(); }
