@@ -3,6 +3,7 @@
 #include "CellStyles.h"
 #include "CellValue.h"
 #include "DataStyle.h"
+#include "FormulaCells.h"
 #include "Package.h"
 #include "Paragraphs.h"
 #include "Xml.h"
@@ -22,16 +23,30 @@ namespace {
 // A visit ended early by its visitor.
 struct StopVisit {};
 
+// A formula the office computes again as it loads the file, met while the reader kept no values
+// for formulas: the file is read again, keeping them.
+struct NeedValues {};
+
+// Stands for a formula's text until the formulas are computed; no XML text can hold U+FFFF.
+const QString& pending()
+{
+    static const QString text(QChar(0xFFFF));
+    return text;
+}
+
 class BookReader {
 public:
-    explicit BookReader(const Limits& limits) : limits_(limits) {}
+    BookReader(const Limits& limits, std::chrono::steady_clock::time_point start) : limits_(limits), start_(start) {}
     std::chrono::steady_clock::time_point deadline() const { return start_ + limits_.time; }
     // Instead of keeping texts, gives those of one sheet to the visitor, which may stop the reading.
-    void visitOnly(int sheet, std::function<bool(const Cell&)> visit)
+    void visitOnly(int sheet, std::function<bool(const Cell&)> visit, const std::vector<Cell>* computed)
     {
         visitSheet_ = sheet;
         visit_ = std::move(visit);
+        computed_ = computed;
     }
+    // Keeps every cell's value for the formulas that the office computes again.
+    void keepValues() { formulas_ = std::make_unique<FormulaCells>(limits_.memoryBytes / 4); }
 
     // A part of the package; styles.xml gives the common styles, content.xml the rest.
     void readPart(XmlStream& in, bool stylesPart)
@@ -69,10 +84,22 @@ public:
         }
     }
 
-    // Numbers count days from 1899-12-30 unless the document says otherwise.
-    static void readCalculationSettings(XmlStream& in)
+    // Numbers count days from 1899-12-30 unless the document says otherwise; how texts compare
+    // in formulas is said here too.
+    void readCalculationSettings(XmlStream& in)
     {
+        auto flag = [&in](const char* name, bool byDefault) {
+            const XmlValue value = in.attribute(Ns::Table, name);
+            return value.isNull() ? byDefault : value == "true";
+        };
+        settings_.caseSensitive = flag("case-sensitive", true);
+        settings_.wholeCell = flag("search-criteria-must-apply-to-whole-cell", true);
+        settings_.regularExpressions = flag("use-regular-expressions", true);
+        settings_.wildcards = flag("use-wildcards", false);
+        precisionAsShown_ = flag("precision-as-shown", false);
         while (in.nextChild()) {
+            if (in.is(Ns::Table, "iteration") && in.attribute(Ns::Table, "status") == "enable")
+                iterative_ = true;
             if (in.is(Ns::Table, "null-date")) {
                 const XmlValue date = in.attribute(Ns::Table, "date-value");
                 if (!date.isEmpty() && date != "1899-12-30")
@@ -87,6 +114,8 @@ public:
         // The office gives a workbook without sheets one empty sheet of its own naming.
         if (book_.sheets.empty())
             needOffice(QStringLiteral("a workbook without sheets"));
+        if (formulas_)
+            computeFormulas();
         return std::move(book_);
     }
 
@@ -107,7 +136,10 @@ private:
             needOffice(QStringLiteral("a sheet name the office does not take"));
         if (!sheetNames_.insert(name.toCaseFolded()).second)
             needOffice(QStringLiteral("two sheets of one name"));
-        book_.sheets.push_back({name, {}});
+        book_.sheets.push_back({name, {}, false, {}});
+        if (formulas_)
+            formulas_->addSheet(name);
+        next_ = 0;
         sheetBytes_ = 0;
         columns_.clear();
         row_ = 0;
@@ -179,6 +211,8 @@ private:
             }
             const qint64 repeat = repeated(in, "number-columns-repeated");
             const std::optional<QString> text = readCell(in, column, repeat * rows > 1);
+            if (text && formulas_)
+                holdValue(column, repeat, rows, text->isEmpty());
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
                 holdInRow(*text);
@@ -189,6 +223,8 @@ private:
             }
             column += repeat;
         }
+        if (formulas_)
+            keepValues(rows);
         if (rows == 1) {
             for (Cell& cell : cells) {
                 cell.row = int(row_);
@@ -246,6 +282,8 @@ private:
         QString separate;
         double number = 0;
         QString currency;
+        std::string_view formula; // valid until the cell's children are read
+        bool oldSyntax = false;   // oooc:, which the office computes again whatever the style
         bool ownStyle = false;
         const DataStyle* dataStyle = nullptr; // of the cell's own style
 
@@ -262,8 +300,10 @@ private:
         if (cell.hasFormula) {
             checkFormula(formula.bytes(), repeated);
             // The office reads "of:" as a namespace prefix: unbound, the formula is an error.
-            if (in.prefixNamespace("of") != Ns::Formula)
-                needOffice(QStringLiteral("a formula whose of: prefix names no OpenFormula namespace"));
+            cell.oldSyntax = formula.startsWith("oooc:");
+            if (cell.oldSyntax ? in.prefixNamespace("oooc") != Ns::OldFormula : in.prefixNamespace("of") != Ns::Formula)
+                needOffice(QStringLiteral("a formula whose prefix names no formula namespace"));
+            formulaSource_.assign(formula.bytes());
         }
         // The office computes an array formula again as it loads it, whatever its stored results.
         if (!in.attribute(Ns::Table, "number-matrix-columns-spanned").isNull() ||
@@ -299,12 +339,180 @@ private:
             else
                 needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
         }
-        if (cell.type == ValueType::None && text.empty() && !cell.hasStringValue)
+        // The office computes a formula the file gives no result for; as do other writers, who
+        // leave results out.
+        if (cell.hasFormula && cell.type == ValueType::None)
+            needOffice(QStringLiteral("a formula without a stored result"));
+        const bool blank = cell.type == ValueType::None && text.empty() && !cell.hasStringValue;
+        if (blank)
             return std::nullopt;
         const DataStyle& style = cell.dataStyle ? *cell.dataStyle : dataStyleOf({}, columnStyle(column));
+        // The office computes a formula again as it loads the file where it chooses the format of
+        // its result, and one of an older syntax.
+        const bool inferred = cell.hasFormula && style.general && computedInGeneral(cell, column);
+        if (inferred || (cell.hasFormula && cell.oldSyntax)) {
+            if (visit_)
+                return pending(); // computed when the file was read
+            if (!formulas_)
+                throw NeedValues{};
+            formula_ = FormulaCells::Formula{0, int(row_), int(column), formulaSource_, storedValue(cell, text),
+                                             style.style, inferred, FormulaCells::Formula::State::Waiting, {}};
+            if (inferred) {
+                entry_ = {formula_->stored, {}}; // its format is the one the office infers
+                return pending();
+            }
+        }
+        if (formulas_)
+            entry_ = {storedValue(cell, text), cellFormat(cell, column, style)};
         if (cell.textual())
             return shownText(cell, text, style);
         return shownValue(cell, column, style);
+    }
+
+    // Whether the office computes a formula in the general format again as it loads the file, to
+    // choose its result's format (measured): never in a cell of its own style, nor for a text; for
+    // a number, a date or a price in a cell without a style of its own; for a percentage, a time
+    // or a truth value only in a cell without any style, as the other cells take their type's
+    // format from the value the file gives.
+    bool computedInGeneral(const CellFacts& cell, qint64 column) const
+    {
+        if (cell.ownStyle)
+            return false;
+        switch (cell.type) {
+        case ValueType::Float:
+        case ValueType::Date:
+        case ValueType::Currency:
+            return true;
+        case ValueType::Percentage:
+        case ValueType::Time:
+        case ValueType::Boolean:
+            if (cell.ownStyle || !columnStyle(column).isEmpty())
+                return false;
+            if (!columns_.empty())
+                needOffice(QStringLiteral("a formula's %1 without a style among described columns").arg(typeText(cell.type)));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The value the file gives a cell, as formulas read it.
+    static formula::Value storedValue(const CellFacts& cell, const ParagraphText& text)
+    {
+        if (cell.type == ValueType::None && !cell.hasStringValue && text.empty())
+            return {};
+        if (cell.textual())
+            return formula::Value::ofText(cell.hasStringValue ? cell.separate : text.text());
+        return formula::Value::ofNumber(cell.number);
+    }
+
+    // The format a cell's value is shown in, as formulas carry it on.
+    formula::Format cellFormat(const CellFacts& cell, qint64 column, const DataStyle& style) const
+    {
+        using formula::FormatType;
+        if (cell.textual())
+            return {FormatType::Text, nullptr};
+        if (!style.general) {
+            if (!fitsFamily(cell.type, style.family))
+                return {FormatType::Unknown, nullptr};
+            return {dataStyleType(*style.style), style.style};
+        }
+        if (cell.type == ValueType::Float)
+            return {FormatType::Number, nullptr};
+        const bool styled = cell.ownStyle || !columnStyle(column).isEmpty();
+        if (!styled)
+            return {columns_.empty() ? FormatType::Number : FormatType::Unknown, nullptr};
+        if (cell.hasFormula && (cell.type == ValueType::Date || cell.type == ValueType::Currency))
+            return {FormatType::Number, nullptr};
+        switch (cell.type) {
+        case ValueType::Boolean:
+            return {FormatType::Logical, nullptr};
+        case ValueType::Percentage:
+            return {FormatType::Percent, nullptr};
+        case ValueType::Date:
+            return {FormatType::DateTime, nullptr};
+        case ValueType::Time:
+            return {FormatType::Time, nullptr};
+        default:
+            return {FormatType::Unknown, nullptr};
+        }
+    }
+
+    static formula::FormatType dataStyleType(const DataStyles::Style& style)
+    {
+        using formula::FormatType;
+        switch (style.family) {
+        case DataStyles::Style::Number:
+            return FormatType::Styled;
+        case DataStyles::Style::Percentage:
+            return FormatType::Percent;
+        case DataStyles::Style::Currency:
+            return FormatType::Currency;
+        case DataStyles::Style::Boolean:
+            return FormatType::Logical;
+        case DataStyles::Style::Time:
+            return style.duration ? FormatType::Duration : FormatType::Time;
+        case DataStyles::Style::Date:
+            for (const DataStyles::Part& part : style.parts)
+                if (part.kind == DataStyles::Part::Hours || part.kind == DataStyles::Part::Minutes ||
+                    part.kind == DataStyles::Part::Seconds)
+                    return FormatType::DateTime;
+            return FormatType::Date;
+        default:
+            return FormatType::Unknown;
+        }
+    }
+
+    // A cell's value held until its row is known to repeat: a formula's own, or a value's.
+    void holdValue(qint64 column, qint64 repeat, qint64 rows, bool emptyText)
+    {
+        if (formula_) {
+            rowValues_.push_back({column, 1, entry_, std::move(*formula_)});
+            formula_.reset();
+            return;
+        }
+        // A text of nothing is no empty cell to a formula; repeated, it is left to the office.
+        if (emptyText && repeat * rows > 1)
+            needOffice(QStringLiteral("repeated empty texts in a file with formulas"));
+        rowValues_.push_back({column, repeat, entry_, std::nullopt});
+    }
+
+    void keepValues(qint64 rows)
+    {
+        for (qint64 r = row_; r < row_ + rows && !rowValues_.empty(); ++r)
+            for (const RowValue& value : rowValues_) {
+                if (value.formula) {
+                    formulas_->addFormula(*value.formula, value.entry);
+                    continue;
+                }
+                for (qint64 c = value.column; c < value.column + value.repeat; ++c)
+                    formulas_->add(int(r), int(c), value.entry);
+            }
+        rowValues_.clear();
+    }
+
+    void computeFormulas()
+    {
+        if (precisionAsShown_ || iterative_)
+            needOffice(QStringLiteral("formulas computed with the precision shown or by iteration"));
+        formulas_->setSettings(settings_);
+        std::vector<std::vector<Cell>> computed(book_.sheets.size());
+        formulas_->computeAll(styles_.data(), deadline(), [&](int sheet, int row, int column, const QString& text) {
+            computed[size_t(sheet)].push_back({row, column, text});
+        });
+        for (size_t i = 0; i < book_.sheets.size(); ++i) {
+            BookSheet& sheet = book_.sheets[i];
+            if (sheet.streamed) {
+                sheet.computed = std::move(computed[i]);
+                continue;
+            }
+            // The stand-ins come in the order the formulas were read.
+            auto next = computed[i].begin();
+            for (Cell& cell : sheet.cells)
+                if (cell.text == pending())
+                    cell.text = (next++)->text;
+            std::erase_if(sheet.cells, [](const Cell& cell) { return cell.text.isEmpty(); });
+        }
     }
 
     // A text cell: a separate value is its text; its paragraphs show it formatted.
@@ -328,10 +536,6 @@ private:
     // A typed value through its data style.
     QString shownValue(const CellFacts& cell, qint64 column, const DataStyle& style) const
     {
-        // A formula's result in the general format takes a format the office infers from the
-        // formula (a comparison shows TRUE, a sum of prices a price).
-        if (cell.hasFormula && style.general)
-            needOffice(QStringLiteral("a formula's number in the general format"));
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
         if (cell.type != ValueType::Float && style.general)
@@ -363,7 +567,8 @@ private:
         if (!styled && (cell.type == ValueType::Date || cell.type == ValueType::Time) &&
             cell.number != std::floor(cell.number))
             needOffice(QStringLiteral("a date's or time's serial number with a fraction"));
-        if (!styled)
+        // A formula's date or price in a cell of its own style is a plain number (measured).
+        if (!styled || (cell.hasFormula && (cell.type == ValueType::Date || cell.type == ValueType::Currency)))
             return styles_.data().number(nullptr, cell.number);
         switch (cell.type) {
         case ValueType::Boolean:
@@ -393,7 +598,17 @@ private:
     void keep(Cell cell)
     {
         if (visit_) {
-            if (int(book_.sheets.size()) - 1 == visitSheet_ && !visit_(cell))
+            if (int(book_.sheets.size()) - 1 != visitSheet_)
+                return;
+            if (cell.text == pending()) {
+                if (!computed_ || next_ >= computed_->size() || (*computed_)[next_].row != cell.row ||
+                    (*computed_)[next_].column != cell.column)
+                    throw ReadError("changed since it was read: its formulas are not where they were");
+                cell.text = (*computed_)[next_++].text;
+                if (cell.text.isEmpty())
+                    return;
+            }
+            if (!visit_(cell))
                 throw StopVisit{};
             return;
         }
@@ -424,7 +639,7 @@ private:
     }
 
     Limits limits_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start_;
     Book book_;
     CellStyles styles_;
     std::vector<ColumnStyles> columns_;
@@ -443,28 +658,55 @@ private:
     std::set<QString> sheetNames_;
     int visitSheet_ = -1;
     std::function<bool(const Cell&)> visit_;
+    const std::vector<Cell>* computed_ = nullptr; // a visited sheet's computed formulas
+    size_t next_ = 0;                             // the next of them
+
+    // Formulas: the cells' values, kept only for a file whose formulas the office computes again.
+    struct RowValue {
+        qint64 column, repeat;
+        formula::CellEntry entry;
+        std::optional<FormulaCells::Formula> formula;
+    };
+    std::unique_ptr<FormulaCells> formulas_;
+    std::vector<RowValue> rowValues_;
+    std::string formulaSource_;
+    std::optional<FormulaCells::Formula> formula_; // the cell just read, when a formula to compute
+    formula::CellEntry entry_;                     // the cell just read, otherwise
+    formula::Settings settings_;
+    bool precisionAsShown_ = false;
+    bool iterative_ = false;
 };
 
 } // namespace
 
 Book readBook(const QString& path, const Limits& limits)
 {
-    BookReader reader(limits);
-    try {
-        readSpreadsheetParts(path, reader.deadline(),
-                             [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
-        return reader.take();
-    } catch (const NeedsOffice& needs) {
-        Book book;
-        book.needsOffice = needs.reason;
-        return book;
+    const auto start = std::chrono::steady_clock::now();
+    // Values are kept for formulas only when the file has formulas the office computes again.
+    for (const bool keepValues : {false, true}) {
+        BookReader reader(limits, start);
+        if (keepValues)
+            reader.keepValues();
+        try {
+            readSpreadsheetParts(path, reader.deadline(),
+                                 [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });
+            return reader.take();
+        } catch (const NeedValues&) {
+            continue;
+        } catch (const NeedsOffice& needs) {
+            Book book;
+            book.needsOffice = needs.reason;
+            return book;
+        }
     }
+    throw ReadError("asked for its formulas' values twice");
 }
 
-void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit, const Limits& limits)
+void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit, const Limits& limits,
+                const std::vector<Cell>& computed)
 {
-    BookReader reader(limits);
-    reader.visitOnly(sheet, visit);
+    BookReader reader(limits, std::chrono::steady_clock::now());
+    reader.visitOnly(sheet, visit, &computed);
     try {
         readSpreadsheetParts(path, reader.deadline(),
                              [&](XmlStream& in, bool stylesPart) { reader.readPart(in, stylesPart); });

@@ -25,6 +25,8 @@ struct BookSheet {
     // The sheet's texts were more than the reader keeps: it holds none, and visitSheet() reads
     // them again.
     bool streamed = false;
+    // A streamed sheet's formulas that the office computes again: their texts, in reading order.
+    std::vector<Cell> computed;
 };
 
 struct Book {
@@ -56,6 +58,6 @@ Book readBook(const QString& path, const Limits& limits = {});
 // readBook keeps them, until the visitor returns false. Throws ReadError when the file is no
 // longer what readBook took.
 void visitSheet(const QString& path, int sheet, const std::function<bool(const Cell&)>& visit,
-                const Limits& limits = {});
+                const Limits& limits = {}, const std::vector<Cell>& computed = {});
 
 } // namespace odf

@@ -117,13 +117,13 @@ bool showsCurrency(const DataStyles& styles, const DataStyles::Style& style, con
 void checkFormula(std::string_view formula, bool repeated)
 {
     // Formulas of other syntaxes are computed again; repeated ones show once (measured).
-    if (!formula.starts_with("of:"))
+    if (!formula.starts_with("of:") && !formula.starts_with("oooc:"))
         needOffice(QStringLiteral("a formula in a syntax other than OpenFormula"));
     if (repeated)
         needOffice(QStringLiteral("a repeated formula"));
     static const QRegularExpression volatileOrLinked(
         QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
-                       "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\b|file:|#"),
+                       "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\s*\\(|file:|#"),
         QRegularExpression::CaseInsensitiveOption);
     if (volatileOrLinked.match(QString::fromUtf8(formula.data(), qsizetype(formula.size()))).hasMatch())
         needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));

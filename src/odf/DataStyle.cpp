@@ -448,6 +448,27 @@ const DataStyles::Style& DataStyles::typeDefault(Style::Family family)
     return family == Style::Percentage ? percentage : family == Style::Date ? date : time;
 }
 
+const DataStyles::Style& DataStyles::shortDate()
+{
+    static const Style style = [] {
+        Style s = typeDefault(Style::Date);
+        s.parts.resize(5); // up to the year
+        return s;
+    }();
+    return style;
+}
+
+const DataStyles::Style& DataStyles::duration()
+{
+    static const Style style = [] {
+        Style s = typeDefault(Style::Time);
+        s.parts.resize(5); // without AM/PM
+        s.duration = true;
+        return s;
+    }();
+    return style;
+}
+
 QString DataStyles::text(const Style* found, const QString& text)
 {
     if (!found)

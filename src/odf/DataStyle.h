@@ -95,6 +95,10 @@ public:
     // The office's own format for values of a family in a style without a data style: 0.00% for
     // percentages, MM/DD/YY HH:MM AM/PM for dates, HH:MM:SS AM/PM for times.
     static const Style& typeDefault(Style::Family family);
+    // The office's standard formats for a formula's result: a date without its time (MM/DD/YY),
+    // and a duration ([HH]:MM:SS).
+    static const Style& shortDate();
+    static const Style& duration();
     // The document's limit on the general format's decimal places; -1 for none.
     void setGeneralDecimals(int decimals) { generalDecimals_ = decimals; }
 

@@ -38,6 +38,7 @@ Ns namespaceOf(std::string_view uri)
         {"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0", Ns::Loext},
         {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", Ns::Manifest},
         {"urn:oasis:names:tc:opendocument:xmlns:of:1.2", Ns::Formula},
+        {"http://openoffice.org/2004/calc", Ns::OldFormula},
     };
     for (const auto& [name, ns] : known)
         if (uri == name)

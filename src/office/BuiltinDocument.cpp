@@ -138,7 +138,7 @@ public:
         try {
             if (left.time.count() <= 0)
                 throw odf::ReadError("took too long", odf::ReadError::Kind::Time);
-            odf::visitSheet(path_, sheet, visitor, left);
+            odf::visitSheet(path_, sheet, visitor, left, book_.sheets[size_t(sheet)].computed);
         } catch (const odf::ReadError& e) {
             throw readFailure(path_, e, limits_);
         }

@@ -76,7 +76,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
          {{sheet,
            {"<table:table-cell table:formula=\"of:=1&gt;2\" office:value-type=\"boolean\" "
             "office:boolean-value=\"false\"/>"}}},
-         Expect::HandOver},
+         Expect::Take},
         {"a text style that only shows the text",
          {{sheet, {text("<text:p>styled</text:p>", " table:style-name=\"ce1\"")}}},
          Expect::Take,

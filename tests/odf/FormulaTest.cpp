@@ -40,13 +40,22 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
     const QString matrix = " table:number-matrix-columns-spanned=\"2\" table:number-matrix-rows-spanned=\"1\"";
     const std::vector<Case> cases = {
         // In the general format the office computes the formula again, to give its result the
-        // format of its kind (TRUE for a comparison, a date for DATE): the stored result says nothing.
+        // format of its kind (TRUE for a comparison, a date for DATE): the reader computes it too,
+        // and takes the file only when the stored result is what it computes.
         {"arithmetic, stored off", formula("of:=1+1", "5"), Expect::HandOver},
-        {"a sum", formula("of:=SUM([.A1:.A2])", "3.25"), Expect::HandOver},
-        {"a comparison", formula("of:=[.A1]>[.A2]", "1"), Expect::HandOver},
-        {"a date function", formula("of:=DATE(2020;1;1)", "43831"), Expect::HandOver},
+        {"arithmetic, stored right", formula("of:=1+1", "2"), Expect::Take},
+        {"a sum", formula("of:=SUM([.A1:.A2])", "3.25"), Expect::Take},
+        {"a sum, stored off", formula("of:=SUM([.A1:.A2])", "3.5"), Expect::HandOver},
+        {"a comparison", formula("of:=[.A1]>[.A2]", "1"), Expect::Take},
+        {"a comparison, stored as a text", textFormula("of:=[.A1]>[.A2]", "TRUE"), Expect::Take},
+        {"a date function", formula("of:=DATE(2020;1;1)", "43831"), Expect::Take},
+        {"a date less days", formula("of:=DATE(2020;1;1)-[.A1]", "43829"), Expect::Take},
+        {"another sheet", formula("of:=[$Other.A1]+[.A2]", "8.25"), Expect::Take},
+        {"a percentage", formula("of:=[.A2]*10%", "0.125"), Expect::Take},
+        {"no stored result", "<table:table-cell table:formula=\"of:=1+1\"/>", Expect::HandOver},
         {"a function the office does not know", formula("of:=NOSUCHFUNCTION([.A1])", "0"), Expect::HandOver},
         {"a division by zero", formula("of:=1/0", "0"), Expect::HandOver},
+        {"a circular reference", formula("of:=[.B1]+1", "1"), Expect::HandOver},
         // With a data style of its own the office shows the stored result, however it came about.
         {"arithmetic in a number style, stored off", formula("of:=1+1", "5", styled), Expect::Take},
         {"a reference in a number style, stored off", formula("of:=[.A1]*2", "7", styled), Expect::Take},

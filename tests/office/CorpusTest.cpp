@@ -67,10 +67,13 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
                 EXPECT_EQ(book.sheets[size_t(i)].name, sheet->name());
                 std::vector<office::CellText> cells = odf::officeCells(book.sheets[size_t(i)].cells);
                 if (book.streamed) // too many texts to keep: read again
-                    odf::visitSheet(file.path, i, [&](const odf::Cell& cell) {
-                        cells.push_back({cell.row, cell.column, cell.text});
-                        return true;
-                    });
+                    odf::visitSheet(
+                        file.path, i,
+                        [&](const odf::Cell& cell) {
+                            cells.push_back({cell.row, cell.column, cell.text});
+                            return true;
+                        },
+                        {}, book.sheets[size_t(i)].computed);
                 EXPECT_EQ(cells, fast) << "built-in reader, sheet " << i;
             }
             const office::UsedAreaEnd end = sheet->usedAreaEnd();

@@ -1,0 +1,213 @@
+#include "FormulaCells.h"
+
+#include "Xml.h"
+#include "Zip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace odf {
+
+namespace {
+
+using formula::CellEntry;
+using formula::Format;
+using formula::FormatType;
+using formula::Value;
+
+// Formulas whose formats wait on formulas that wait on others, deeper than this, are left to
+// the office rather than allowed to exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+bool closeEnough(double a, double b)
+{
+    if (a == b)
+        return true;
+    return std::fabs(a - b) < std::fabs(a) * (1.0 / (16777216.0 * 16777216.0));
+}
+
+// The text of a formula's result in a cell of the general format, in the format the office
+// infers for it.
+QString shownResult(const DataStyles& styles, const formula::Value& value, const Format& format)
+{
+    if (value.type == Value::Type::Text)
+        return value.text;
+    const double n = value.number;
+    switch (format.type) {
+    case FormatType::Undefined:
+    case FormatType::Number:
+    case FormatType::Text:
+        if (format.style)
+            break;
+        return styles.number(nullptr, n);
+    case FormatType::Logical:
+        if (format.style)
+            break;
+        return n != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FormatType::Percent:
+        return styles.number(format.style ? format.style : &DataStyles::typeDefault(DataStyles::Style::Percentage), n);
+    case FormatType::Date:
+        return styles.number(format.style ? format.style : &DataStyles::shortDate(), n);
+    case FormatType::DateTime:
+        return styles.number(format.style ? format.style : &DataStyles::typeDefault(DataStyles::Style::Date), n);
+    case FormatType::Time:
+        return styles.number(format.style ? format.style : &DataStyles::typeDefault(DataStyles::Style::Time), n);
+    case FormatType::Duration:
+        return styles.number(format.style ? format.style : &DataStyles::duration(), n);
+    case FormatType::Currency:
+    case FormatType::Styled:
+        if (!format.style)
+            needOffice(QStringLiteral("a formula's result in a format the reader does not know"));
+        break;
+    case FormatType::Unknown:
+        needOffice(QStringLiteral("a formula's result in a format the reader does not know"));
+    }
+    return styles.number(format.style, n);
+}
+
+} // namespace
+
+void FormulaCells::account(qint64 bytes)
+{
+    used_ += bytes;
+    if (used_ > memoryBytes_)
+        throw ReadError("has formulas whose cells would need more memory than its bound", ReadError::Kind::Memory);
+}
+
+void FormulaCells::addSheet(const QString& name)
+{
+    names_.push_back(name.toCaseFolded());
+    sheets_.emplace_back();
+}
+
+void FormulaCells::add(int row, int column, const CellEntry& entry)
+{
+    account(qint64(sizeof(Stored)) + 2 * entry.value.text.size() + 32);
+    sheets_.back().columns[column].push_back({row, -1, entry});
+}
+
+void FormulaCells::addFormula(Formula formula, const CellEntry& entry)
+{
+    account(qint64(sizeof(Formula)) + qint64(formula.source.size()));
+    const int index = int(formulas_.size());
+    const int row = formula.row, column = formula.column;
+    formula.sheet = int(sheets_.size()) - 1;
+    formulas_.push_back(std::move(formula));
+    add(row, column, entry);
+    sheets_.back().columns[column].back().formula = index;
+}
+
+int FormulaCells::sheetIndex(const QString& name) const
+{
+    const QString folded = name.toCaseFolded();
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == folded)
+            return int(i);
+    return -1;
+}
+
+const FormulaCells::Stored* FormulaCells::find(int sheet, int row, int column) const
+{
+    const auto it = sheets_[size_t(sheet)].columns.constFind(column);
+    if (it == sheets_[size_t(sheet)].columns.constEnd())
+        return nullptr;
+    const std::vector<Stored>& cells = *it;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), row, [](const Stored& s, int r) { return s.row < r; });
+    return at != cells.end() && at->row == row ? &*at : nullptr;
+}
+
+CellEntry FormulaCells::resolved(const Stored& stored)
+{
+    if (stored.entry.format.type == FormatType::Unknown)
+        needOffice(QStringLiteral("a formula reading a value whose format the reader cannot tell"));
+    if (stored.formula < 0)
+        return stored.entry;
+    Formula& formula = formulas_[size_t(stored.formula)];
+    if (!formula.general)
+        return stored.entry;
+    // The office computes the formula first and reads it in the format it gave it.
+    compute(formula);
+    return {stored.entry.value, formula.format};
+}
+
+CellEntry FormulaCells::cell(int sheet, int row, int column)
+{
+    const Stored* stored = find(sheet, row, column);
+    return stored ? resolved(*stored) : CellEntry{};
+}
+
+void FormulaCells::forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
+                           const std::function<bool(int, int, const CellEntry&)>& visit)
+{
+    Sheet& s = sheets_[size_t(sheet)];
+    if (!sorted_) {
+        for (Sheet& each : sheets_) {
+            const QList<int> keys = each.columns.keys();
+            each.columnOrder.assign(keys.begin(), keys.end());
+            std::sort(each.columnOrder.begin(), each.columnOrder.end());
+        }
+        sorted_ = true;
+    }
+    const auto first = std::lower_bound(s.columnOrder.begin(), s.columnOrder.end(), firstColumn);
+    for (auto c = first; c != s.columnOrder.end() && *c <= lastColumn; ++c) {
+        const std::vector<Stored>& cells = s.columns[*c];
+        auto at = std::lower_bound(cells.begin(), cells.end(), firstRow,
+                                   [](const Stored& stored, int r) { return stored.row < r; });
+        for (; at != cells.end() && at->row <= lastRow; ++at)
+            if (!visit(at->row, *c, resolved(*at)))
+                return;
+    }
+}
+
+void FormulaCells::compute(Formula& formula)
+{
+    if (formula.state == Formula::State::Done)
+        return;
+    if (formula.state == Formula::State::Busy)
+        needOffice(QStringLiteral("a circular reference"));
+    if (depth_ >= kMaxDepth)
+        needOffice(QStringLiteral("formulas that wait on each other more than %1 deep").arg(kMaxDepth));
+    formula.state = Formula::State::Busy;
+    ++depth_;
+    const formula::Node tree = formula::parse(formula.source);
+    const formula::Result result =
+        formula::evaluate(tree, *this, formula.sheet, formula.row, formula.column, settings_);
+    --depth_;
+    // The office shows what it computes; the reader takes the file only when that is what the
+    // file says it computed, so that a stale or foreign value is never shown.
+    const Value& stored = formula.stored;
+    if (result.value.type == Value::Type::Error)
+        needOffice(QStringLiteral("a formula whose result is an error"));
+    if (result.value.type != stored.type)
+        needOffice(QStringLiteral("a formula whose stored result is not what it computes"));
+    if (result.value.type == Value::Type::Text ? result.value.text != stored.text
+                                               : !closeEnough(result.value.number, stored.number))
+        needOffice(QStringLiteral("a formula whose stored result is not what it computes"));
+    // Numbers a hair apart may still show apart.
+    if (formula.general && result.value.type == Value::Type::Number &&
+        shownResult(*styles_, result.value, result.format) != shownResult(*styles_, stored, result.format))
+        needOffice(QStringLiteral("a formula whose stored result shows otherwise than what it computes"));
+    formula.format = result.format;
+    formula.state = Formula::State::Done;
+}
+
+
+void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_clock::time_point deadline,
+                              const std::function<void(int, int, int, const QString&)>& shown)
+{
+    styles_ = &styles;
+    for (size_t i = 0; i < formulas_.size(); ++i) {
+        if (i % 1024 == 0 && std::chrono::steady_clock::now() > deadline)
+            throw ReadError("took longer than its bound", ReadError::Kind::Time);
+        Formula& formula = formulas_[i];
+        compute(formula);
+        if (!formula.general)
+            continue; // shown through its data style, as the reader shows any value
+        // The office shows its own result; where it and the stored one could show apart, the
+        // file is left to it.
+        const QString text = shownResult(styles, formula.stored, formula.format);
+        shown(formula.sheet, formula.row, formula.column, text);
+    }
+}
+
+} // namespace odf

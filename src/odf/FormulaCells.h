@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Evaluate.h"
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace odf {
+
+// The cells of a workbook kept for its formulas: every value with its format, and the formulas
+// whose shown text the office computes again as it loads the file. Their texts are known once the
+// whole file is read, so the reader keeps a stand-in until then.
+class FormulaCells : public formula::Cells {
+public:
+    // A formula the office computes again: in a cell of the general format, or of an older syntax.
+    struct Formula {
+        int sheet = 0, row = 0, column = 0;
+        std::string source;
+        formula::Value stored; // what the file says it computed
+        // The data style the cell shows a number in; null in the general format, where the
+        // office infers one.
+        const DataStyles::Style* style = nullptr;
+        bool general = true;
+        enum class State : quint8 { Waiting, Busy, Done } state = State::Waiting;
+        formula::Format format; // the format the office gives it, once computed
+    };
+
+    explicit FormulaCells(qint64 memoryBytes) : memoryBytes_(memoryBytes) {}
+
+    void addSheet(const QString& name);
+    // A cell of the sheet added last, in reading order (row by row, left to right).
+    void add(int row, int column, const formula::CellEntry& entry);
+    void addFormula(Formula formula, const formula::CellEntry& entry);
+    void setSettings(const formula::Settings& settings) { settings_ = settings; }
+
+    // Computes every formula and gives the text each shows, in reading order, to `shown` (sheet,
+    // row, column, text). Throws NeedsOffice for a formula whose result the reader cannot
+    // reproduce or whose format it cannot tell.
+    void computeAll(const DataStyles& styles, std::chrono::steady_clock::time_point deadline,
+                    const std::function<void(int, int, int, const QString&)>& shown);
+
+    // formula::Cells
+    int sheetIndex(const QString& name) const override;
+    int sheetCount() const override { return int(sheets_.size()); }
+    formula::CellEntry cell(int sheet, int row, int column) override;
+    void forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
+                 const std::function<bool(int, int, const formula::CellEntry&)>& visit) override;
+
+private:
+    struct Stored {
+        int row;
+        int formula; // index into formulas_, or -1
+        formula::CellEntry entry;
+    };
+    struct Sheet {
+        QHash<int, std::vector<Stored>> columns;
+        std::vector<int> columnOrder; // sorted once the file is read
+    };
+
+    const Stored* find(int sheet, int row, int column) const;
+    formula::CellEntry resolved(const Stored& stored);
+    void compute(Formula& formula);
+    void account(qint64 bytes);
+
+    std::vector<QString> names_; // case-folded
+    std::vector<Sheet> sheets_;
+    std::vector<Formula> formulas_;
+    formula::Settings settings_;
+    const DataStyles* styles_ = nullptr;
+    qint64 memoryBytes_;
+    qint64 used_ = 0;
+    int depth_ = 0;
+    bool sorted_ = false;
+};
+
+} // namespace odf

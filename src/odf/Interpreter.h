@@ -1,0 +1,97 @@
+#pragma once
+
+// The evaluator's inner workings, shared by its operators (Evaluate.cpp) and functions
+// (Functions.cpp); no other part includes it.
+#include "Evaluate.h"
+#include "Xml.h"
+
+#include <vector>
+
+namespace odf::formula {
+
+// What a formula's parts leave for the next: a value with the format the office gives it, or a
+// reference that is read only where it is used.
+struct Token {
+    enum class Kind : quint8 { Value, Reference, Missing };
+    Kind kind = Kind::Value;
+    Value value;
+    Format format;
+    int sheet = 0;
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+
+    bool single() const { return kind == Kind::Reference && firstRow == lastRow && firstColumn == lastColumn; }
+    static Token of(Value v, Format f)
+    {
+        Token t;
+        t.value = std::move(v);
+        t.format = f;
+        return t;
+    }
+};
+
+// An error value met where a number or text was wanted: it becomes the formula's result unless a
+// function that looks at errors (ISERROR, IFERROR) catches it.
+struct Raised {
+    Error error;
+};
+
+[[noreturn]] inline void unsure(const QString& what)
+{
+    needOffice(QStringLiteral("a formula with %1").arg(what));
+}
+
+class Interpreter {
+public:
+    Interpreter(Cells& cells, int sheet, int row, int column, const Settings& settings)
+        : cells_(cells), sheet_(sheet), row_(row), column_(column), settings_(settings)
+    {
+    }
+
+    Token eval(const Node& node);
+
+    // Reading a token as the office's operators do; each sets the format of what was read last,
+    // which the office's arithmetic consults.
+    double number(const Token& token);
+    QString text(const Token& token);
+    bool truth(const Token& token);
+    // A single cell's entry; the formula's own cell is a circular reference.
+    CellEntry entry(int sheet, int row, int column);
+    // Every cell with content in a reference, column by column.
+    void forEachIn(const Token& range, const std::function<bool(int, int, const CellEntry&)>& visit);
+
+    Format lastRead() const { return last_; }
+    void setLastRead(Format format) { last_ = format; }
+    const Settings& settings() const { return settings_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+
+    // A value's text where text is wanted: a number in the general format.
+    static QString numberText(double value);
+    // A text as a number, where the office converts it without doubt; throws Raised otherwise.
+    static double textNumber(const QString& text);
+    // Text comparison as the file asks: 0 for equal, <0 or >0 when the order is known for sure.
+    int compareTexts(const QString& a, const QString& b) const;
+
+private:
+    Token reference(const Node& node);
+    Token binary(const Node& node);
+    Token arithmetic(const QString& op, const Token& left, const Token& right);
+    Token addOrSubtract(bool subtract, const Token& left, const Token& right);
+    Token compare(const QString& op, const Token& left, const Token& right);
+    int sheetOf(const QString& name) const;
+
+    Cells& cells_;
+    int sheet_, row_, column_;
+    const Settings& settings_;
+    Format last_; // of the value read last
+};
+
+// A function call, evaluated by name; throws NeedsOffice for a function the reader does not know.
+Token callFunction(Interpreter& in, const Node& call);
+
+inline Format numberFormat()
+{
+    return {FormatType::Number, nullptr};
+}
+
+} // namespace odf::formula
