@@ -1,8 +1,11 @@
 // The reader's evaluation of formulas against the office's. Random formulas over typed cells are
 // written without results and computed by the office itself; the reader is then tested on the
 // office's file, on the same with the formats the office inferred taken away (as libraries write
-// computed files), and on both with some results stale. A file the reader hands over is no fault;
-// one it takes must show every cell as the office does.
+// computed files), and on both with some results stale. Loading, the office computes again some
+// formula cells (a number result in the general format and without a style of the cell's own, an
+// error, a zero that may stand for nothing, no result) and shows the stored result of the others,
+// stale or not. A file the reader hands over is no fault; one it takes must show every cell as the
+// office does.
 //
 // TABULYNX_FORMULA_FILES=N and TABULYNX_FORMULA_SEED=S run another sample, for a long campaign.
 #include "ForeignOds.h"
@@ -69,9 +72,7 @@ const Sample& sample()
             paths << s->dir.filePath(QStringLiteral("generated/f%1.fods").arg(i, 5, 10, QLatin1Char('0')));
             writeText(paths.back(), s->files.back().xml);
         }
-        // A fresh profile starts in seconds; each file takes a fraction of one.
-        s->error = convertWithOffice(paths, s->dir.filePath("computed"), s->dir.filePath("profile"),
-                                     120000 + 2000 * int(paths.size()));
+        s->error = convertWithOffice(paths, s->dir.filePath("computed"), s->dir.filePath("profile"));
         for (const QString& path : paths)
             s->computed.push_back(readText(s->dir.filePath("computed/" + QFileInfo(path).fileName())));
         return s;
@@ -109,10 +110,11 @@ TEST(FormulaOffice, GeneratedFilesAreWellFormedAndRepeatable)
 }
 
 // Errors of the formulas' text rather than of their values: the office's way of saying the
-// generator wrote what it cannot read.
+// generator wrote what it cannot read. (Err:504, a wrong parameter list, is also what AND of texts
+// gives.)
 bool syntaxError(const QString& shown)
 {
-    static const QRegularExpression error(QStringLiteral("^(#NAME\\?|Err:50[14-9]|Err:51[01])$"));
+    static const QRegularExpression error(QStringLiteral("^(#NAME\\?|Err:50[15-9]|Err:51[01])$"));
     return error.match(shown).hasMatch();
 }
 

@@ -254,6 +254,7 @@ private:
         named_->append(reference);
         return reference;
     }
+    int slotOf(int column, int row) const { return column * formulaRows_ + row; }
     int slotRow(int slot) const { return slot % formulaRows_; }
     int slotColumn(int slot) const { return kInputColumns + slot / formulaRows_; }
 };
@@ -355,7 +356,7 @@ QString Generator::sheet1()
     for (int row = 0; row < rows; ++row) {
         xml += QStringLiteral("<table:table-row>");
         for (int column = 0; column < kInputColumns; ++column)
-            xml += row < inputRows_ ? inputs_[size_t(column * inputRows_ + row)].xml
+            xml += row < inputRows_ ? inputs_[size_t(column) * size_t(inputRows_) + size_t(row)].xml
                                     : QStringLiteral("<table:table-cell/>");
         for (int column = 0; column < formulaColumns_; ++column)
             if (row < formulaRows_)
@@ -501,10 +502,9 @@ Range Generator::range(bool oneDimensional)
     } else if (shape < 30) { // formulas of lower rank, when a run of them lies in one column
         const int column = below(formulaColumns_), first = below(formulaRows_);
         int last = first;
-        while (last + 1 < formulaRows_ && rank_[size_t(column * formulaRows_ + last + 1)] < rank_[size_t(slot_)] &&
-               chance(70))
+        while (last + 1 < formulaRows_ && rank_[size_t(slotOf(column, last + 1))] < rank_[size_t(slot_)] && chance(70))
             ++last;
-        if (rank_[size_t(column * formulaRows_ + first)] < rank_[size_t(slot_)])
+        if (rank_[size_t(slotOf(column, first))] < rank_[size_t(slot_)])
             range = {".", first, kInputColumns + column, last - first + 1, 1};
     }
     if (range.sheet.isEmpty()) {
@@ -729,7 +729,9 @@ FormulaFods makeFormulaFods(unsigned seed, int index)
 
 // ---------------------------------------------------------------- the office's writing
 
-QString convertWithOffice(const QStringList& paths, const QString& outDir, const QString& profileDir, int timeoutMs)
+namespace {
+
+QString convertBatch(const QStringList& paths, const QString& outDir, const QString& profileDir)
 {
     QProcess office;
     // In a process group of its own: a timeout ends it and what it started, nothing else.
@@ -744,6 +746,8 @@ QString convertWithOffice(const QStringList& paths, const QString& outDir, const
     if (!office.waitForStarted())
         return "the office does not start: " + office.errorString();
     const auto group = pid_t(office.processId());
+    // A fresh profile takes seconds to make; each file a fraction of one.
+    const int timeoutMs = 120000 + 2000 * int(paths.size());
     const bool finished = office.waitForFinished(timeoutMs);
     // Whatever of its group outlives it is given a moment, then ended with it.
     for (int i = 0; i < 50 && ::kill(-group, 0) == 0; ++i)
@@ -762,8 +766,23 @@ QString convertWithOffice(const QStringList& paths, const QString& outDir, const
             missing << QFileInfo(path).fileName();
     if (missing.isEmpty())
         return {};
-    return "the office wrote no " + missing.join(", ") + ": " + QString::fromUtf8(office.readAllStandardError()) +
-           QString::fromUtf8(office.readAllStandardOutput());
+    return QStringLiteral("the office wrote %1 of %2 files, not %3: ")
+               .arg(paths.size() - missing.size())
+               .arg(paths.size())
+               .arg(missing.mid(0, 5).join(", ") + (missing.size() > 5 ? ", ..." : "")) +
+           QString::fromUtf8(office.readAllStandardError()).right(2000);
+}
+
+} // namespace
+
+QString convertWithOffice(const QStringList& paths, const QString& outDir, const QString& profileDir)
+{
+    // The office takes some 250 arguments and silently drops the rest.
+    constexpr qsizetype kBatch = 200;
+    for (qsizetype first = 0; first < paths.size(); first += kBatch)
+        if (QString error = convertBatch(paths.mid(first, kBatch), outDir, profileDir); !error.isEmpty())
+            return error;
+    return {};
 }
 
 // ---------------------------------------------------------------- reading the markup back
@@ -986,14 +1005,16 @@ QString resultOf(const CellMarkup& cell)
     return type + " \"" + cell.get("office:string-value") + "\"";
 }
 
-// Changes a formula cell's stored result to one the office would not compute; says how.
+// Changes a formula cell's stored result to one the office would not compute; says how. Besides
+// another value of the same type or of another, the forms the office's loading treats apart: no
+// value, a zero without a paragraph (an empty result, perhaps), and a text that reads as an error.
 QString makeStale(CellMarkup& cell, std::mt19937& rng)
 {
     const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const QString before = resultOf(cell);
     const QString type = cell.get("office:value-type");
     const bool calcext = !cell.get("calcext:value-type").isEmpty();
-    const int how = below(3);
+    const int how = below(6);
     QString shown;
     const auto put = [&](const QString& valueType, const char* name, const QString& value) {
         for (const char* attribute : kValueAttributes)
@@ -1014,11 +1035,18 @@ QString makeStale(CellMarkup& cell, std::mt19937& rng)
         put(type, "office:boolean-value", cell.get("office:boolean-value") == QLatin1String("true") ? "false" : "true");
     } else if (how == 0 && (type == "float" || type == "percentage" || type == "currency")) {
         put(type, "office:value", QString::number(cell.get("office:value").toDouble() * 2 + 7, 'g', 15));
-    } else if (how < 2) {
+    } else if (how <= 1) {
         if (type == QLatin1String("string"))
             put(QStringLiteral("float"), "office:value", QStringLiteral("7"));
         else
             put(QStringLiteral("string"), "office:string-value", QStringLiteral("stale"));
+    } else if (how == 2) {
+        put(QStringLiteral("float"), "office:value", QStringLiteral("0"));
+        cell.inner.clear();
+        return before + " -> " + resultOf(cell) + ", no paragraph";
+    } else if (how == 3) {
+        static const char* const errors[] = {"#N/A", "#VALUE!", "Err:502"};
+        put(QStringLiteral("string"), "office:string-value", QLatin1String(errors[below(3)]));
     } else {
         for (const char* attribute : kValueAttributes)
             cell.remove(attribute);
@@ -1034,6 +1062,8 @@ QString makeStale(CellMarkup& cell, std::mt19937& rng)
 
 // Puts a formula cell under no data style, as a library writes it: its own style taken away where
 // its column's has none, or the common default style, or an automatic style without data style.
+// Not the same to the office: it computes a number result again only in a cell without a style of
+// its own, and shows the stored one under a named style, data style or not.
 void unformat(CellMarkup& cell, const FodsLayout& layout, const FodsLayout::Cell& where, std::mt19937& rng,
               bool& plainStyle)
 {
@@ -1041,10 +1071,10 @@ void unformat(CellMarkup& cell, const FodsLayout& layout, const FodsLayout::Cell
     const auto styled =
         layout.dataStyled.find(column == layout.columnStyles.end() ? QStringLiteral("Default") : column->second);
     const bool columnStyled = styled != layout.dataStyled.end() && styled->second;
-    const int how = std::uniform_int_distribution<int>(0, 2)(rng);
-    if (how == 0 && !columnStyled) {
+    const int how = std::uniform_int_distribution<int>(0, 3)(rng);
+    if (how <= 1 && !columnStyled) {
         cell.remove("table:style-name");
-    } else if (how == 2) {
+    } else if (how == 3) {
         cell.set("table:style-name", QStringLiteral("cePlain"));
         plainStyle = true;
     } else {
@@ -1082,7 +1112,7 @@ DerivedFods deriveVariant(const QString& officeXml, const FormulaFods& file, For
     const FodsLayout layout = layoutOf(officeXml);
     const bool unformatted = variant == FormulaVariant::Unformatted || variant == FormulaVariant::Stale;
     const bool stale = variant == FormulaVariant::Stale || variant == FormulaVariant::StaleStyled;
-    const bool dropCalcext = unformatted && chance(50); // libraries know only the format's types
+    const bool dropCalcext = unformatted && chance(50); // libraries write only what the format defines
     std::vector<const FodsLayout::Cell*> cells;
     for (const FodsLayout::Cell& cell : layout.cells)
         if (file.formulaAt(cell.sheet, cell.row, cell.column))
@@ -1105,8 +1135,10 @@ DerivedFods deriveVariant(const QString& officeXml, const FormulaFods& file, For
             cell.set("table:formula", formula.formula);
         if (unformatted)
             unformat(cell, layout, where, rng, plainStyle);
-        if (dropCalcext)
+        if (dropCalcext) {
             cell.remove("calcext:value-type");
+            cell.remove("office:string-value"); // its paragraph says it
+        }
         if (staleCell[i])
             derived.changes << cellName(where.sheet, where.row, where.column) + ": " + makeStale(cell, rng);
         derived.xml += QStringView(officeXml).mid(done, where.begin - done);

@@ -35,10 +35,11 @@ struct FormulaFods {
 // The file of that index in the sample of a seed; each index has a generator of its own.
 FormulaFods makeFormulaFods(unsigned seed, int index);
 
-// Has one office process convert the files to flat files of the office's own in outDir (same
-// names), with a private profile under profileDir. Returns what went wrong, empty when every
-// file was written. The office runs in a process group of its own, ended alone on a timeout.
-QString convertWithOffice(const QStringList& paths, const QString& outDir, const QString& profileDir, int timeoutMs);
+// Has the office convert the files to flat files of its own in outDir (same names), one process
+// for every 200 files, with a private profile under profileDir. Returns what went wrong, empty
+// when every file was written. The office runs in a process group of its own, ended alone on a
+// timeout.
+QString convertWithOffice(const QStringList& paths, const QString& outDir, const QString& profileDir);
 
 // Where each cell element of a flat file's markup lies: tables, repeated rows and columns
 // counted. Enough for the office's own writing, which is all it is used on.
