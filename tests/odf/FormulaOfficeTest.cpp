@@ -142,7 +142,8 @@ TEST(FormulaOffice, TheOfficeComputesEveryGeneratedFormula)
             const QString shown = paragraphOf(QStringView(xml).mid(cell->begin, cell->end - cell->begin));
             const bool styled = layout.hasDataStyle(xml, *cell);
             formatted += styled && formula.style.isEmpty();
-            ++results[type + (styled ? " with a data style" : "")];
+            ++results[(type.isEmpty() ? QStringLiteral("no value (an empty text)") : type) +
+                      (styled ? " with a data style" : "")];
             if (type == QLatin1String("error"))
                 ++errors[shown];
             EXPECT_FALSE(syntaxError(shown)) << formula.formula.toStdString() << " shows " << shown.toStdString();
@@ -197,8 +198,13 @@ TEST_P(FormulaOfficeVariant, EveryTakenFileShowsAsInTheOffice)
         expectVariant(file, derived, variant);
         const QString path = dir.filePath(QStringLiteral("%1-%2.fods").arg(name).arg(i));
         ASSERT_TRUE(writeText(path, derived.xml));
+        const QString kept = QDir::temp().filePath(
+            QStringLiteral("formula-wrong-%1-%2-%3.fods").arg(name).arg(file.seed).arg(file.index));
         if (readerCrashes(path)) {
-            ADD_FAILURE() << "the reader crashes on " << describeFile(file).toStdString();
+            QFile::remove(kept);
+            QFile::copy(path, kept);
+            ADD_FAILURE() << "the reader crashes on " << describeFile(file).toStdString() << ", kept as "
+                          << kept.toStdString();
             continue;
         }
         const ForeignVerdict verdict = compareWithOffice(sharedOffice(), path);
@@ -212,8 +218,6 @@ TEST_P(FormulaOfficeVariant, EveryTakenFileShowsAsInTheOffice)
             continue;
         ++wrong;
         // Kept for a person; makeFormulaFods(seed, index) and the office write it again.
-        const QString kept = QDir::temp().filePath(
-            QStringLiteral("formula-wrong-%1-%2-%3.fods").arg(name).arg(file.seed).arg(file.index));
         QFile::remove(kept);
         QFile::copy(path, kept);
         QString report = describeFile(file) + ", " + name + "\n";

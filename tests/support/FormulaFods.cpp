@@ -438,8 +438,8 @@ QString Generator::literal(Want want)
     static const char* const numbers[] = {"0",   "1",    "2",     "3",     "5",      "10",    "42",
                                           "-1",  "-7",   "2.5",   "0.5",   "0.1",    "-0.25", "1.5",
                                           "100", "3.75", "1E+20", "0.001", "1000000"};
-    static const char* const texts[] = {"\"abc\"", "\"Abc\"", "\"\"",  "\"3\"",  "\"2.5\"",
-                                        "\" 7 \"", "\"x y\"", "\"b\"", "\"ABC\""};
+    static const char* const texts[] = {"\"abc\"", "\"Abc\"", "\"\"",    "\"3\"",  "\"2.5\"", "\" 7 \"",
+                                        "\"x y\"", "\"b\"",   "\"ABC\"", "\"a*\"", "\"a.c\""};
     switch (want) {
     case Want::Text:
         return QLatin1String(oneOf(texts));
@@ -651,7 +651,10 @@ QString Generator::smallLiteral(QChar code)
         return chance(60) ? QString(QLatin1String(oneOf(numbers))) : expression(Want::Text, 3);
     }
     if (code == u'C') {
-        static const char* const criteria[] = {"\">2\"", "\"<=1\"", "\"abc\"", "3", "\"=abc\""};
+        // Besides comparisons and plain values, what the file's settings read as wildcards or as a
+        // regular expression.
+        static const char* const criteria[] = {"\">2\"", "\"<=1\"", "\"abc\"", "3",         "\"=abc\"",
+                                               "\"a*\"", "\"a.c\"", "\"?bc\"", "\"<>abc\"", "\">=b\""};
         return QLatin1String(oneOf(criteria));
     }
     for (const auto& [c, values] : literals)
@@ -686,7 +689,8 @@ QString Generator::special(Want want, int depth)
 
 QString Generator::lookup(int depth)
 {
-    static const char* const wanted[] = {"\"abc\"", "3", "2.5", "\"x y\"", "0", "\"Abc\"", "TRUE()"};
+    static const char* const wanted[] = {"\"abc\"", "3",      "2.5",    "\"x y\"", "0",
+                                         "\"Abc\"", "TRUE()", "\"a*\"", "\"A.c\""};
     // Mostly within the table, now and then one past it.
     const auto within = [&](int n) { return 1 + below(std::min(n, 12) + (chance(10) ? 1 : 0)); };
     const int which = below(4);
