@@ -1141,7 +1141,8 @@ DerivedFods deriveVariant(const QString& officeXml, const FormulaFods& file, For
             unformat(cell, layout, where, rng, plainStyle);
         if (dropCalcext) {
             cell.remove("calcext:value-type");
-            cell.remove("office:string-value"); // its paragraph says it
+            if (chance(50))
+                cell.remove("office:string-value"); // its paragraph says it
         }
         if (staleCell[i])
             derived.changes << cellName(where.sheet, where.row, where.column) + ": " + makeStale(cell, rng);
