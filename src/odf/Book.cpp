@@ -330,7 +330,8 @@ private:
         const CellFacts cell = readCellFacts(in, repeated);
         ParagraphText text(limits_.memoryBytes / 16);
         while (in.nextChild()) {
-            if (in.is(Ns::Text, "p") && (cell.hasStringValue || !cell.textual()))
+            // A formula's paragraphs may hold the error the office computed.
+            if (in.is(Ns::Text, "p") && (cell.hasStringValue || !cell.textual()) && !cell.hasFormula)
                 in.skip(); // the value is shown, not these paragraphs
             else if (in.is(Ns::Text, "p"))
                 text.paragraph(in);
@@ -339,34 +340,51 @@ private:
             else
                 needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
         }
-        // The office computes a formula the file gives no result for; as do other writers, who
-        // leave results out.
-        if (cell.hasFormula && cell.type == ValueType::None)
-            needOffice(QStringLiteral("a formula without a stored result"));
-        const bool blank = cell.type == ValueType::None && text.empty() && !cell.hasStringValue;
-        if (blank)
-            return std::nullopt;
         const DataStyle& style = cell.dataStyle ? *cell.dataStyle : dataStyleOf({}, columnStyle(column));
-        // The office computes a formula again as it loads the file where it chooses the format of
-        // its result, and one of an older syntax.
-        const bool inferred = cell.hasFormula && style.general && computedInGeneral(cell, column);
-        if (inferred || (cell.hasFormula && cell.oldSyntax)) {
-            if (visit_)
-                return pending(); // computed when the file was read
-            if (!formulas_)
-                throw NeedValues{};
-            formula_ = FormulaCells::Formula{0, int(row_), int(column), formulaSource_, storedValue(cell, text),
-                                             style.style, inferred, FormulaCells::Formula::State::Waiting, {}};
-            if (inferred) {
-                entry_ = {formula_->stored, {}}; // its format is the one the office infers
-                return pending();
-            }
+        if (cell.hasFormula) {
+            if (std::optional<QString> computed = formulaCell(cell, text, column, style))
+                return computed;
         }
+        if (cell.type == ValueType::None && text.empty() && !cell.hasStringValue)
+            return std::nullopt;
         if (formulas_)
             entry_ = {storedValue(cell, text), cellFormat(cell, column, style)};
         if (cell.textual())
             return shownText(cell, text, style);
         return shownValue(cell, column, style);
+    }
+
+    // A formula that the office computes again as it loads the file: where it chooses the format
+    // of a number in the general format, where the file says its result is an error or gives none,
+    // and one of an older syntax. The reader computes it too; it stands for the text until the
+    // whole file is read. Nothing for a formula shown as stored.
+    std::optional<QString> formulaCell(const CellFacts& cell, const ParagraphText& text, qint64 column,
+                                       const DataStyle& style)
+    {
+        const QString written = cell.hasStringValue ? cell.separate : text.text();
+        const bool error = formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
+        const bool none = cell.type == ValueType::None && !cell.hasStringValue;
+        if (none && !text.text().isEmpty())
+            needOffice(QStringLiteral("a formula without a stored result"));
+        // An empty result under a text style with words of its own shows them.
+        if (none && DataStyles::family(style.style) == DataStyles::Style::Text)
+            needOffice(QStringLiteral("an empty formula result under a text style"));
+        const bool shown = error || none || (style.general && computedInGeneral(cell, column));
+        if (!shown && formulaSource_.find('#') != std::string::npos)
+            needOffice(QStringLiteral("an error in a formula whose stored result is no error"));
+        if (!shown && !cell.oldSyntax)
+            return std::nullopt;
+        if (visit_)
+            return shown ? std::optional<QString>(pending()) : std::nullopt; // computed when the file was read
+        if (!formulas_)
+            throw NeedValues{};
+        const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, text);
+        formula_ = FormulaCells::Formula{0,    int(row_), int(column), formulaSource_, stored, style.general ? nullptr : style.style,
+                                         shown, FormulaCells::Formula::State::Waiting, {}, {}};
+        if (!shown)
+            return std::nullopt; // verified, and shown through its data style
+        entry_ = {stored, {}}; // its value and format are the ones the office computes
+        return pending();
     }
 
     // Whether the office computes a formula in the general format again as it loads the file, to

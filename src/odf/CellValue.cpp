@@ -123,7 +123,7 @@ void checkFormula(std::string_view formula, bool repeated)
         needOffice(QStringLiteral("a repeated formula"));
     static const QRegularExpression volatileOrLinked(
         QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
-                       "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\s*\\(|file:|#"),
+                       "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\s*\\(|file:"),
         QRegularExpression::CaseInsensitiveOption);
     if (volatileOrLinked.match(QString::fromUtf8(formula.data(), qsizetype(formula.size()))).hasMatch())
         needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));

@@ -349,6 +349,25 @@ void checkWhole(DataStyles::Style& style)
         style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
 }
 
+// The one style the office writes whole from its locale for a formula's result: a date with its
+// time of day in the locale's standard order (M/D/Y h:mm AM/PM), which it shows in its own
+// en-US standard format whatever the parts say.
+bool isStandardDateTime(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    static const Part::Kind order[] = {Part::Month, Part::Literal, Part::Day,     Part::Literal, Part::Year, Part::Literal,
+                                       Part::Hours, Part::Literal, Part::Minutes, Part::Literal, Part::AmPm};
+    if (style.family != DataStyles::Style::Date || !style.automaticOrder || !style.maps.empty() ||
+        style.parts.size() != std::size(order))
+        return false;
+    for (size_t i = 0; i < style.parts.size(); ++i)
+        if (style.parts[i].kind != order[i] || style.parts[i].textual)
+            return false;
+    style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
+    style.automaticOrder = false;
+    return true;
+}
+
 } // namespace
 
 void DataStyles::read(XmlStream& in, Where where)
@@ -389,8 +408,7 @@ void DataStyles::read(XmlStream& in, Where where)
     style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
     // A style without a language is shown in the office's own, en-US, and so is an automatically
     // ordered one; one taken whole from its language's formats is left to the office unless named.
-    if (in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US"))
-        style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
+    const bool fromLocale = in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US");
     while (in.nextChild()) {
         if (in.is(Ns::Style, "text-properties")) {
             in.skip(); // colours do not change the text
@@ -408,6 +426,8 @@ void DataStyles::read(XmlStream& in, Where where)
             in.skip();
         }
     }
+    if (fromLocale && !isStandardDateTime(style))
+        style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
     checkWhole(style);
     if (name.isEmpty())
         return; // no cell can name it

@@ -2,6 +2,7 @@
 
 #include "Interpreter.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -69,9 +70,22 @@ double finite(double value)
 
 } // namespace
 
+Error errorOf(const QString& text)
+{
+    static const QHash<QString, Error> errors{
+        {QStringLiteral("#NULL!"), Error::Null},     {QStringLiteral("#DIV/0!"), Error::DivZero},
+        {QStringLiteral("#VALUE!"), Error::Value},
+        {QStringLiteral("#REF!"), Error::Ref},       {QStringLiteral("#NAME?"), Error::Name},
+        {QStringLiteral("#NUM!"), Error::Num},       {QStringLiteral("#N/A"), Error::NA},
+    };
+    return errors.value(text, Error::Other);
+}
+
 QString errorText(Error error)
 {
     switch (error) {
+    case Error::Null:
+        return QStringLiteral("#NULL!");
     case Error::DivZero:
         return QStringLiteral("#DIV/0!");
     case Error::Value:
@@ -117,6 +131,8 @@ Token Interpreter::eval(const Node& node)
         missing.kind = Token::Kind::Missing;
         return missing;
     }
+    case Node::Kind::Error:
+        return Token::of(Value::ofError(errorOf(node.text)), numberFormat());
     case Node::Kind::Name:
         unsure(QStringLiteral("a named range or expression"));
     case Node::Kind::Array:

@@ -13,7 +13,7 @@
 namespace odf::formula {
 
 // An error value; the office shows each by its own text.
-enum class Error : quint8 { None, DivZero, Value, Ref, Name, Num, NA, Other };
+enum class Error : quint8 { None, Null, DivZero, Value, Ref, Name, Num, NA, Other };
 
 // The kind of a value's format as the office tracks it through a formula.
 enum class FormatType : quint8 {
@@ -87,7 +87,8 @@ struct Result {
 // Computes a parsed formula standing in a cell of the sheet at that row and column.
 Result evaluate(const Node& formula, Cells& cells, int sheet, int row, int column, const Settings& settings);
 
-// The text of an error as the office shows it.
+// The text of an error as the office shows it, and back (Other for a text of no known error).
 QString errorText(Error error);
+Error errorOf(const QString& text);
 
 } // namespace odf::formula

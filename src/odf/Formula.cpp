@@ -129,6 +129,7 @@ private:
     }
 
     Node operand();
+    Node errorConstant();
     Node number();
     Node text();
     Node reference();
@@ -175,8 +176,24 @@ Node Parser::operand()
     if (isLetter(c) || c == QLatin1Char('_'))
         return nameOrCall();
     if (c == QLatin1Char('#'))
-        refuse(QStringLiteral("an error constant in a formula"));
+        return errorConstant();
     refuse(QStringLiteral("a formula the built-in reader cannot read"));
+}
+
+// "#REF!", "#DIV/0!", "#N/A", ...: the errors the office writes into formulas.
+Node Parser::errorConstant()
+{
+    static const QLatin1String known[] = {QLatin1String("#NULL!"), QLatin1String("#DIV/0!"), QLatin1String("#VALUE!"),
+                                          QLatin1String("#REF!"),  QLatin1String("#NAME?"),   QLatin1String("#NUM!"),
+                                          QLatin1String("#N/A")};
+    for (const QLatin1String& error : known)
+        if (take(error)) {
+            Node node;
+            node.kind = Node::Kind::Error;
+            node.text = error;
+            return node;
+        }
+    refuse(QStringLiteral("an error constant the built-in reader does not know"));
 }
 
 Node Parser::number()
@@ -228,9 +245,18 @@ Node Parser::reference()
     expect(QLatin1String("["));
     const qsizetype end = text_.indexOf(QLatin1Char(']'), at_);
     const QStringView inside = end < 0 ? QStringView() : QStringView(text_).mid(at_, end - at_);
-    if (end < 0 || inside.contains(QLatin1Char('#')) || inside.startsWith(QLatin1String("'file:")))
+    if (end < 0 || inside.contains(QLatin1String("'file:")) || inside.contains(QLatin1String("'#")))
         refuse(QStringLiteral("a reference to another file or an invalid one"));
     Node node;
+    // A reference whose cell or sheet was deleted: the office shows it as #REF!.
+    if (inside.contains(QLatin1String("#REF!"))) {
+        at_ = end + 1;
+        node.kind = Node::Kind::Error;
+        node.text = QStringLiteral("#REF!");
+        return node;
+    }
+    if (inside.contains(QLatin1Char('#')))
+        refuse(QStringLiteral("a reference the built-in reader cannot read"));
     node.kind = Node::Kind::Reference;
     node.from = cell(sheetName());
     if (text_[at_] == QLatin1Char(':')) {
@@ -415,6 +441,8 @@ QString describe(const Node& node)
         return node.text;
     case Node::Kind::Missing:
         return QStringLiteral("_");
+    case Node::Kind::Error:
+        return node.text;
     case Node::Kind::Array:
         return list(QStringLiteral("{}"), node.args);
     default:

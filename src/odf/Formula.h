@@ -32,6 +32,7 @@ struct Node {
         Binary,    // text: the operator; args[0] and args[1]
         Array,     // rows of columns: args are the rows, each an Array of its values
         Missing,   // an empty argument, as in IF(A1;;2)
+        Error,     // text: an error constant such as #REF!, or a reference the office lost
     };
     Kind kind = Kind::Number;
     double number = 0;
@@ -43,8 +44,8 @@ struct Node {
 };
 
 // Parses a formula as the table:formula attribute holds it, with its "of:" or "oooc:" prefix and
-// its "=". Throws NeedsOffice for another syntax, a reference to another file, an error constant
-// such as #REF!, or anything it cannot read.
+// its "=". Throws NeedsOffice for another syntax, a reference to another file, or anything it
+// cannot read.
 Node parse(std::string_view formula);
 
 // The tree written back in a plain, fully parenthesized form, for tests and reasons:

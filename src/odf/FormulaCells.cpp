@@ -32,6 +32,8 @@ QString shownResult(const DataStyles& styles, const formula::Value& value, const
 {
     if (value.type == Value::Type::Text)
         return value.text;
+    if (value.type == Value::Type::Error)
+        return formula::errorText(value.error);
     const double n = value.number;
     switch (format.type) {
     case FormatType::Undefined:
@@ -123,11 +125,11 @@ CellEntry FormulaCells::resolved(const Stored& stored)
     if (stored.formula < 0)
         return stored.entry;
     Formula& formula = formulas_[size_t(stored.formula)];
-    if (!formula.general)
+    if (!formula.shown)
         return stored.entry;
     // The office computes the formula first and reads it in the format it gave it.
     compute(formula);
-    return {stored.entry.value, formula.format};
+    return {formula.result, formula.format};
 }
 
 CellEntry FormulaCells::cell(int sheet, int row, int column)
@@ -176,17 +178,28 @@ void FormulaCells::compute(Formula& formula)
     // The office shows what it computes; the reader takes the file only when that is what the
     // file says it computed, so that a stale or foreign value is never shown.
     const Value& stored = formula.stored;
-    if (result.value.type == Value::Type::Error)
-        needOffice(QStringLiteral("a formula whose result is an error"));
-    if (result.value.type != stored.type)
-        needOffice(QStringLiteral("a formula whose stored result is not what it computes"));
-    if (result.value.type == Value::Type::Text ? result.value.text != stored.text
-                                               : !closeEnough(result.value.number, stored.number))
-        needOffice(QStringLiteral("a formula whose stored result is not what it computes"));
-    // Numbers a hair apart may still show apart.
-    if (formula.general && result.value.type == Value::Type::Number &&
-        shownResult(*styles_, result.value, result.format) != shownResult(*styles_, stored, result.format))
-        needOffice(QStringLiteral("a formula whose stored result shows otherwise than what it computes"));
+    const QString stale = QStringLiteral("a formula whose stored result is not what it computes");
+    switch (result.value.type) {
+    case Value::Type::Error:
+        // The file keeps an error as its text.
+        if (result.value.error == formula::Error::Other)
+            needOffice(QStringLiteral("a formula whose result is an error the reader does not name"));
+        if (stored.type != Value::Type::Text || stored.text != formula::errorText(result.value.error))
+            needOffice(stale);
+        break;
+    case Value::Type::Text:
+        if (stored.type != Value::Type::Text || stored.text != result.value.text)
+            needOffice(stale);
+        break;
+    default:
+        if (stored.type != Value::Type::Number || !closeEnough(result.value.number, stored.number))
+            needOffice(stale);
+        // Numbers a hair apart may still show apart.
+        if (formula.shown && !formula.style &&
+            shownResult(*styles_, result.value, result.format) != shownResult(*styles_, stored, result.format))
+            needOffice(QStringLiteral("a formula whose stored result shows otherwise than what it computes"));
+    }
+    formula.result = result.value.type == Value::Type::Number ? stored : result.value;
     formula.format = result.format;
     formula.state = Formula::State::Done;
 }
@@ -201,12 +214,13 @@ void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_cloc
             throw ReadError("took longer than its bound", ReadError::Kind::Time);
         Formula& formula = formulas_[i];
         compute(formula);
-        if (!formula.general)
+        if (!formula.shown)
             continue; // shown through its data style, as the reader shows any value
         // The office shows its own result; where it and the stored one could show apart, the
         // file is left to it.
-        const QString text = shownResult(styles, formula.stored, formula.format);
-        shown(formula.sheet, formula.row, formula.column, text);
+        if (formula.style && formula.result.type == Value::Type::Number)
+            needOffice(QStringLiteral("a formula's number where the reader expects an error or a text"));
+        shown(formula.sheet, formula.row, formula.column, shownResult(styles, formula.result, formula.format));
     }
 }
 

@@ -24,9 +24,12 @@ public:
         // The data style the cell shows a number in; null in the general format, where the
         // office infers one.
         const DataStyles::Style* style = nullptr;
-        bool general = true;
+        // Whether the cell shows what the office computes (a number in the general format, an
+        // error, an empty text) rather than its stored value through its data style.
+        bool shown = true;
         enum class State : quint8 { Waiting, Busy, Done } state = State::Waiting;
         formula::Format format; // the format the office gives it, once computed
+        formula::Value result;  // what it computes, once computed
     };
 
     explicit FormulaCells(qint64 memoryBytes) : memoryBytes_(memoryBytes) {}

@@ -85,6 +85,8 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
                     out.last = cell.format;
                 } else if (cell.value.type == Value::Type::Text) {
                     ++out.texts;
+                    out.last = {FormatType::Text, nullptr}; // the office reads it, and its format, too
+
                 } else if (cell.value.type == Value::Type::Error) {
                     if (raiseErrors)
                         throw Raised{cell.value.error};

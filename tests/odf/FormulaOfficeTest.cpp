@@ -30,7 +30,7 @@
 namespace {
 
 constexpr unsigned kSeed = 20260315;
-constexpr int kFiles = 80;
+constexpr int kFiles = 150;
 
 unsigned sampleSeed()
 {

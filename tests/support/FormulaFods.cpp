@@ -269,10 +269,12 @@ Generator::Generator(unsigned seed, int index)
 
 Input Generator::input()
 {
-    static const char* const numbers[] = {"0",        "1",     "2",       "3",     "7",          "42",
-                                          "100",      "-1",    "-5",      "2.5",   "0.1",        "-0.75",
-                                          "3.14159",  "1.005", "12.345",  "1E+15", "98765.4321", "123456789012",
-                                          "0.000012", "1E-07", "-0.0003", "0.5"};
+    static const char* const numbers[] = {"0",     "1",     "2",       "3",          "7",    "42",    "100", "-1",
+                                          "-5",    "2.5",   "0.1",     "-0.75",      "3.14159", "1.005", "12.345",
+                                          "98765.4321", "-0.0003", "0.5"};
+    // Numbers the general format shows in scientific notation, in few files: the reader leaves
+    // those to the office, and a file with one proves nothing else.
+    static const char* const extremes[] = {"1E+15", "123456789012", "0.000012", "1E-07"};
     static const char* const texts[] = {"abc", "Abc", "", "3", "2.5", " 7 ", "x y"};
     static const char* const dates[] = {"2021-03-14", "2020-02-29", "1999-12-31", "2024-01-01", "1900-03-01"};
     static const char* const times[] = {"PT06H30M00S", "PT12H00M00S", "PT23H59M59S", "PT00H00M30S", "PT01H02M03S"};
@@ -285,7 +287,7 @@ Input Generator::input()
     case 0:
     case 1:
     case 2:
-        return {Kind::Number, valueCell({}, "float", value(oneOf(numbers)))};
+        return {Kind::Number, valueCell({}, "float", value(chance(3) ? oneOf(extremes) : oneOf(numbers)))};
     case 3:
         return {Kind::Number, valueCell("ceN3", "float", value(oneOf(numbers)))};
     case 4:
@@ -381,7 +383,8 @@ QString Generator::sheet2()
 FormulaFods Generator::make()
 {
     inputRows_ = 8 + below(5);
-    formulaRows_ = 4 + below(5);
+    // Small files mostly: one formula the reader cannot take hands its whole file over.
+    formulaRows_ = chance(50) ? 1 + below(2) : 3 + below(5);
     formulaColumns_ = chance(25) ? 3 : 2;
     for (int i = 0; i < kInputColumns * inputRows_; ++i)
         inputs_.push_back(input());
@@ -437,7 +440,7 @@ QString Generator::literal(Want want)
 {
     static const char* const numbers[] = {"0",   "1",    "2",     "3",     "5",      "10",    "42",
                                           "-1",  "-7",   "2.5",   "0.5",   "0.1",    "-0.25", "1.5",
-                                          "100", "3.75", "1E+20", "0.001", "1000000"};
+                                          "100", "3.75", "0.001", "1000000"};
     static const char* const texts[] = {"\"abc\"", "\"Abc\"", "\"\"",    "\"3\"",  "\"2.5\"", "\" 7 \"",
                                         "\"x y\"", "\"b\"",   "\"ABC\"", "\"a*\"", "\"a.c\""};
     switch (want) {
