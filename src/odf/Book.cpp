@@ -158,6 +158,9 @@ private:
                 const qint64 repeat = repeated(in, "number-columns-repeated");
                 const qint64 start = columns_.empty() ? 0 : columns_.back().end;
                 columns_.push_back({start + repeat, in.attribute(Ns::Table, "default-cell-style-name").toString()});
+                if (formulas_ && start < kMaxColumns)
+                    formulas_->setColumnFormat(int(start), int(std::min(start + repeat, kMaxColumns)),
+                                               styleFormat(dataStyleOf({}, columns_.back().style)));
                 in.skip();
             } else if (in.is(Ns::Table, "table-row-group") || in.is(Ns::Table, "table-header-rows") ||
                        in.is(Ns::Table, "table-rows") || in.is(Ns::Table, "table-column-group") ||
@@ -213,6 +216,8 @@ private:
             const std::optional<QString> text = readCell(in, column, repeat * rows > 1);
             if (text && formulas_)
                 holdValue(column, repeat, rows, text->isEmpty());
+            else if (formulas_ && blankStyled_)
+                formulas_->markStyledEmptyCell();
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
                 holdInRow(*text);
@@ -345,8 +350,11 @@ private:
             if (std::optional<QString> computed = formulaCell(cell, text, column, style))
                 return computed;
         }
-        if (cell.type == ValueType::None && text.empty() && !cell.hasStringValue)
+        blankStyled_ = false;
+        if (cell.type == ValueType::None && text.empty() && !cell.hasStringValue) {
+            blankStyled_ = cell.dataStyle && !cell.dataStyle->general;
             return std::nullopt;
+        }
         if (formulas_)
             entry_ = {storedValue(cell, text), cellFormat(cell, column, style)};
         if (cell.textual())
@@ -380,7 +388,7 @@ private:
             throw NeedValues{};
         const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, text);
         formula_ = FormulaCells::Formula{0,    int(row_), int(column), formulaSource_, stored, style.general ? nullptr : style.style,
-                                         shown, FormulaCells::Formula::State::Waiting, {}, {}};
+                                         shown, text.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
         if (!shown)
             return std::nullopt; // verified, and shown through its data style
         entry_ = {stored, {}}; // its value and format are the ones the office computes
@@ -428,8 +436,9 @@ private:
     formula::Format cellFormat(const CellFacts& cell, qint64 column, const DataStyle& style) const
     {
         using formula::FormatType;
+        // A text's format is its cell's, which a walk through a range may end on.
         if (cell.textual())
-            return {FormatType::Text, nullptr};
+            return style.general ? formula::Format{FormatType::Text, nullptr} : styleFormat(style);
         if (!style.general) {
             if (!fitsFamily(cell.type, style.family))
                 return {FormatType::Unknown, nullptr};
@@ -454,6 +463,16 @@ private:
         default:
             return {FormatType::Unknown, nullptr};
         }
+    }
+
+    // The format a data style gives a cell, whatever its value.
+    static formula::Format styleFormat(const DataStyle& style)
+    {
+        if (style.general)
+            return {formula::FormatType::Number, nullptr};
+        if (style.family == DataStyles::Style::Text)
+            return {formula::FormatType::Text, nullptr};
+        return {dataStyleType(*style.style), style.style};
     }
 
     static formula::FormatType dataStyleType(const DataStyles::Style& style)
@@ -691,6 +710,7 @@ private:
     std::optional<FormulaCells::Formula> formula_; // the cell just read, when a formula to compute
     formula::CellEntry entry_;                     // the cell just read, otherwise
     formula::Settings settings_;
+    bool blankStyled_ = false; // the cell just read is empty, with a data style of its own
     bool precisionAsShown_ = false;
     bool iterative_ = false;
 };

@@ -118,7 +118,11 @@ Token Interpreter::eval(const Node& node)
         Token operand = eval(node.args[0]);
         if (node.text == QLatin1String("+"))
             return operand; // the office drops a leading plus
-        return Token::of(Value::ofNumber(-number(operand)), numberFormat());
+        // A computed number keeps the kind of its format when negated, in that kind's standard
+        // form; a cell's value is a plain number (measured).
+        const bool computed = operand.kind == Token::Kind::Value && operand.value.type == Value::Type::Number;
+        return Token::of(Value::ofNumber(-number(operand)),
+                         computed ? Format{operand.format.type, nullptr} : numberFormat());
     }
     case Node::Kind::Postfix: {
         const double value = number(eval(node.args[0]));
@@ -155,6 +159,7 @@ Token Interpreter::reference(const Node& node)
 {
     Token token;
     token.kind = Token::Kind::Reference;
+    token.area = node.range;
     token.sheet = sheetOf(node.from.sheet);
     const CellRef& to = node.range ? node.to : node.from;
     if (sheetOf(to.sheet) != token.sheet)
@@ -272,11 +277,11 @@ double Interpreter::textNumber(const QString& text)
     throw Raised{Error::Value};
 }
 
-int Interpreter::compareTexts(const QString& a, const QString& b) const
+int Interpreter::compareTexts(const QString& a, const QString& b, bool ignoreCase) const
 {
     if (a == b)
         return 0;
-    if (settings_.caseSensitive)
+    if (settings_.caseSensitive && !ignoreCase)
         return 2;
     // The office ignores case by its locale's rules, which only for ASCII are plain.
     for (const QString* s : {&a, &b})

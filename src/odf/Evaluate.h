@@ -69,6 +69,8 @@ public:
     // walks a range; the visitor returns false to stop.
     virtual void forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                          const std::function<bool(int row, int column, const CellEntry&)>& visit) = 0;
+    // The format of any cell, an empty one's too (its style's).
+    virtual Format formatAt(int sheet, int row, int column) = 0;
 };
 
 // How a file asks for formulas to be computed (its calculation settings).

@@ -32,6 +32,8 @@ QString shownResult(const DataStyles& styles, const formula::Value& value, const
 {
     if (value.type == Value::Type::Text)
         return value.text;
+    if (value.type == Value::Type::Empty)
+        return {};
     if (value.type == Value::Type::Error)
         return formula::errorText(value.error);
     const double n = value.number;
@@ -138,6 +140,28 @@ CellEntry FormulaCells::cell(int sheet, int row, int column)
     return stored ? resolved(*stored) : CellEntry{};
 }
 
+void FormulaCells::setColumnFormat(int firstColumn, int endColumn, Format format)
+{
+    if (format.type != FormatType::Number || format.style)
+        sheets_.back().columnFormats.push_back({firstColumn, endColumn, format});
+}
+
+Format FormulaCells::formatAt(int sheet, int row, int column)
+{
+    if (const Stored* stored = find(sheet, row, column))
+        return resolved(*stored).format;
+    const Sheet& s = sheets_[size_t(sheet)];
+    if (s.styledEmpties)
+        needOffice(QStringLiteral("a formula whose format may come of an empty cell's style"));
+    for (const ColumnFormat& c : s.columnFormats)
+        if (c.first <= column && column < c.end) {
+            if (c.format.type == FormatType::Unknown)
+                needOffice(QStringLiteral("a formula whose format may come of an empty cell's style"));
+            return c.format;
+        }
+    return {FormatType::Number, nullptr};
+}
+
 void FormulaCells::forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                            const std::function<bool(int, int, const CellEntry&)>& visit)
 {
@@ -191,6 +215,11 @@ void FormulaCells::compute(Formula& formula)
         if (stored.type != Value::Type::Text || stored.text != result.value.text)
             needOffice(stale);
         break;
+    case Value::Type::Empty:
+        // An empty result (a lookup of an empty cell) shows nothing; the office stores a zero.
+        if (!formula.blank || (stored.type == Value::Type::Number ? stored.number != 0 : stored.type != Value::Type::Text || !stored.text.isEmpty()))
+            needOffice(stale);
+        break;
     default:
         if (stored.type != Value::Type::Number || !closeEnough(result.value.number, stored.number))
             needOffice(stale);
@@ -218,7 +247,7 @@ void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_cloc
             continue; // shown through its data style, as the reader shows any value
         // The office shows its own result; where it and the stored one could show apart, the
         // file is left to it.
-        if (formula.style && formula.result.type == Value::Type::Number)
+        if (formula.style && formula.result.type == Value::Type::Number && !formula.blank)
             needOffice(QStringLiteral("a formula's number where the reader expects an error or a text"));
         shown(formula.sheet, formula.row, formula.column, shownResult(styles, formula.result, formula.format));
     }

@@ -27,6 +27,7 @@ public:
         // Whether the cell shows what the office computes (a number in the general format, an
         // error, an empty text) rather than its stored value through its data style.
         bool shown = true;
+        bool blank = false; // it shows nothing in the file
         enum class State : quint8 { Waiting, Busy, Done } state = State::Waiting;
         formula::Format format; // the format the office gives it, once computed
         formula::Value result;  // what it computes, once computed
@@ -39,6 +40,10 @@ public:
     void add(int row, int column, const formula::CellEntry& entry);
     void addFormula(Formula formula, const formula::CellEntry& entry);
     void setSettings(const formula::Settings& settings) { settings_ = settings; }
+    // The sheet added last: the format of its empty cells in some columns (their column's style),
+    // and that some empty cell has a data style of its own, which the reader does not keep.
+    void setColumnFormat(int firstColumn, int endColumn, formula::Format format);
+    void markStyledEmptyCell() { sheets_.back().styledEmpties = true; }
 
     // Computes every formula and gives the text each shows, in reading order, to `shown` (sheet,
     // row, column, text). Throws NeedsOffice for a formula whose result the reader cannot
@@ -50,6 +55,7 @@ public:
     int sheetIndex(const QString& name) const override;
     int sheetCount() const override { return int(sheets_.size()); }
     formula::CellEntry cell(int sheet, int row, int column) override;
+    formula::Format formatAt(int sheet, int row, int column) override;
     void forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                  const std::function<bool(int, int, const formula::CellEntry&)>& visit) override;
 
@@ -59,9 +65,15 @@ private:
         int formula; // index into formulas_, or -1
         formula::CellEntry entry;
     };
+    struct ColumnFormat {
+        int first, end;
+        formula::Format format;
+    };
     struct Sheet {
         QHash<int, std::vector<Stored>> columns;
         std::vector<int> columnOrder; // sorted once the file is read
+        std::vector<ColumnFormat> columnFormats;
+        bool styledEmpties = false;
     };
 
     const Stored* find(int sheet, int row, int column) const;

@@ -85,8 +85,6 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
                     out.last = cell.format;
                 } else if (cell.value.type == Value::Type::Text) {
                     ++out.texts;
-                    out.last = {FormatType::Text, nullptr}; // the office reads it, and its format, too
-
                 } else if (cell.value.type == Value::Type::Error) {
                     if (raiseErrors)
                         throw Raised{cell.value.error};
@@ -94,6 +92,10 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
                 }
                 return true;
             });
+            // A range gives the format of the cell the office's walk through it ends on, its
+            // last, whatever that holds (measured).
+            if (arg.area)
+                out.last = in.formatAtEnd(arg);
             continue;
         }
         ++out.cells;
@@ -327,8 +329,14 @@ Token mathOf(Interpreter& in, const Node& call)
             unsure(QStringLiteral("MOD of fractions"));
         return number(x - divisor * std::floor(x / divisor));
     }
-    if (name == QLatin1String("POWER"))
-        unsure(QStringLiteral("POWER"));
+    if (name == QLatin1String("POWER")) {
+        const double exponent = args.size() > 1 ? in.number(args[1]) : 0;
+        if (x == 0 && exponent <= 0)
+            unsure(QStringLiteral("zero to a power below one"));
+        if (x < 0 && exponent != std::floor(exponent))
+            unsure(QStringLiteral("a negative number to a fractional power"));
+        return number(std::pow(x, exponent));
+    }
     const int mode = name == QLatin1String("ROUNDUP") ? 1 : name == QLatin1String("ROUND") ? 0 : -1;
     return number(roundAt(x, int(second), mode));
 }
@@ -376,7 +384,7 @@ Token callFunction(Interpreter& in, const Node& call)
         {QStringLiteral("ROUNDUP"), mathOf},    {QStringLiteral("ROUNDDOWN"), mathOf},
         {QStringLiteral("TRUNC"), mathOf},      {QStringLiteral("ROW"), positionOf},
         {QStringLiteral("COLUMN"), positionOf}, {QStringLiteral("ROWS"), positionOf},
-        {QStringLiteral("COLUMNS"), positionOf},
+        {QStringLiteral("COLUMNS"), positionOf}, {QStringLiteral("POWER"), mathOf},
     };
     if (const auto it = handlers.constFind(call.text); it != handlers.constEnd())
         return (*it)(in, call);

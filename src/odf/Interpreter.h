@@ -18,6 +18,7 @@ struct Token {
     Format format;
     int sheet = 0;
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    bool area = false; // written as a range, even of one cell
 
     bool single() const { return kind == Kind::Reference && firstRow == lastRow && firstColumn == lastColumn; }
     static Token of(Value v, Format f)
@@ -58,6 +59,8 @@ public:
     CellEntry entry(int sheet, int row, int column);
     // Every cell with content in a reference, column by column.
     void forEachIn(const Token& range, const std::function<bool(int, int, const CellEntry&)>& visit);
+    // The format of the cell a walk through a range ends on: its last.
+    Format formatAtEnd(const Token& range) { return cells_.formatAt(range.sheet, range.lastRow, range.lastColumn); }
 
     Format lastRead() const { return last_; }
     void setLastRead(Format format) { last_ = format; }
@@ -69,8 +72,9 @@ public:
     static QString numberText(double value);
     // A text as a number, where the office converts it without doubt; throws Raised otherwise.
     static double textNumber(const QString& text);
-    // Text comparison as the file asks: 0 for equal, <0 or >0 when the order is known for sure.
-    int compareTexts(const QString& a, const QString& b) const;
+    // Text comparison as the file asks, or ignoring case as lookups and criteria always do: 0 for
+    // equal, 2 for unequal texts, whose order the reader leaves to the office.
+    int compareTexts(const QString& a, const QString& b, bool ignoreCase = false) const;
 
 private:
     Token reference(const Node& node);
