@@ -366,18 +366,20 @@ private:
     // of a number in the general format, where the file says its result is an error or gives none,
     // and one of an older syntax. The reader computes it too; it stands for the text until the
     // whole file is read. Nothing for a formula shown as stored.
-    std::optional<QString> formulaCell(const CellFacts& cell, const ParagraphText& text, qint64 column,
+    std::optional<QString> formulaCell(const CellFacts& cell, const ParagraphText& paragraphs, qint64 column,
                                        const DataStyle& style)
     {
-        const QString written = cell.hasStringValue ? cell.separate : text.text();
+        const QString written = cell.hasStringValue ? cell.separate : paragraphs.text();
         const bool error = formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
         const bool none = cell.type == ValueType::None && !cell.hasStringValue;
-        if (none && !text.text().isEmpty())
+        if (none && !paragraphs.text().isEmpty())
             needOffice(QStringLiteral("a formula without a stored result"));
         // An empty result under a text style with words of its own shows them.
         if (none && DataStyles::family(style.style) == DataStyles::Style::Text)
             needOffice(QStringLiteral("an empty formula result under a text style"));
-        const bool shown = error || none || (style.general && computedInGeneral(cell, column));
+        // A text result without its separate value is computed again, whatever the style (measured).
+        const bool text = cell.type == ValueType::String && !cell.hasStringValue;
+        const bool shown = error || none || text || (style.general && computedInGeneral(cell, column));
         if (!shown && formulaSource_.find('#') != std::string::npos)
             needOffice(QStringLiteral("an error in a formula whose stored result is no error"));
         if (!shown && !cell.oldSyntax)
@@ -386,9 +388,9 @@ private:
             return shown ? std::optional<QString>(pending()) : std::nullopt; // computed when the file was read
         if (!formulas_)
             throw NeedValues{};
-        const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, text);
+        const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, paragraphs);
         formula_ = FormulaCells::Formula{0,    int(row_), int(column), formulaSource_, stored, style.general ? nullptr : style.style,
-                                         shown, text.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
+                                         shown, paragraphs.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
         if (!shown)
             return std::nullopt; // verified, and shown through its data style
         entry_ = {stored, {}}; // its value and format are the ones the office computes

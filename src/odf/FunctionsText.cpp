@@ -174,8 +174,9 @@ Token characterOf(Interpreter& in, const Node& call)
     const Token arg = in.eval(call.args[0]);
     if (call.text == QLatin1String("CHAR")) {
         const double code = std::trunc(in.number(arg));
-        if (code < 1 || code > 126)
-            unsure(QStringLiteral("CHAR beyond ASCII"));
+        // Control characters show as the office's cell text keeps them, which is its own matter.
+        if (code < 32 || code > 126)
+            unsure(QStringLiteral("CHAR beyond printable ASCII"));
         return text(QString(QChar(char16_t(code))));
     }
     const QString s = in.text(arg);

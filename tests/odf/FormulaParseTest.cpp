@@ -17,6 +17,10 @@ TEST(FormulaParse, ReadsTheOfficesFormulasWithItsPrecedence)
         const char* tree;
     } cases[] = {
         {"of:=1+2*3", "(+ 1 (* 2 3))"},
+        // Errors the office writes: constants, and references whose cells were deleted.
+        {"of:=#N/A", "#N/A"},
+        {"of:=1/#DIV/0!", "(/ 1 #DIV/0!)"},
+        {"of:=[.#REF!]+[.A#REF!]", "(+ #REF! #REF!)"},
         {"of:=(1+2)*3", "(* (+ 1 2) 3)"},
         {"of:=-2^2", "(^ (- 2) 2)"},
         {"of:=2^3^2", "(^ (^ 2 3) 2)"},
@@ -61,9 +65,9 @@ TEST(FormulaParse, LeavesWhatItCannotReadToTheOffice)
     const std::string formulas[] = {
         "msoxl:=A1",
         "of:1+1",
-        "of:=[.#REF!]",
+        "of:=[.#NAME?]",
         "of:=['file:///tmp/x.ods'#$Sheet1.A1]",
-        "of:=#N/A",
+        "of:=#BOGUS!",
         "of:=1+",
         "of:=SUM(1",
         "of:=\"abc",
