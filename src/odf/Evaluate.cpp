@@ -125,8 +125,10 @@ Token Interpreter::eval(const Node& node)
                          computed ? Format{operand.format.type, nullptr} : numberFormat());
     }
     case Node::Kind::Postfix: {
+        // The office divides by a hundred: a price stays a price, in its own format.
         const double value = number(eval(node.args[0]));
-        return Token::of(Value::ofNumber(value / 100), {FormatType::Percent, nullptr});
+        const Format format = last_.type == FormatType::Currency ? last_ : Format{FormatType::Percent, nullptr};
+        return Token::of(Value::ofNumber(value / 100), format);
     }
     case Node::Kind::Binary:
         return binary(node);

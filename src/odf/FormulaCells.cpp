@@ -87,7 +87,10 @@ void FormulaCells::addSheet(const QString& name)
 void FormulaCells::add(int row, int column, const CellEntry& entry)
 {
     account(qint64(sizeof(Stored)) + 2 * entry.value.text.size() + 32);
-    sheets_.back().columns[column].push_back({row, -1, entry});
+    std::vector<std::vector<Stored>>& columns = sheets_.back().columns;
+    if (size_t(column) >= columns.size())
+        columns.resize(size_t(column) + 1);
+    columns[size_t(column)].push_back({row, -1, entry});
 }
 
 void FormulaCells::addFormula(Formula formula, const CellEntry& entry)
@@ -98,7 +101,7 @@ void FormulaCells::addFormula(Formula formula, const CellEntry& entry)
     formula.sheet = int(sheets_.size()) - 1;
     formulas_.push_back(std::move(formula));
     add(row, column, entry);
-    sheets_.back().columns[column].back().formula = index;
+    sheets_.back().columns[size_t(column)].back().formula = index;
 }
 
 int FormulaCells::sheetIndex(const QString& name) const
@@ -112,10 +115,10 @@ int FormulaCells::sheetIndex(const QString& name) const
 
 const FormulaCells::Stored* FormulaCells::find(int sheet, int row, int column) const
 {
-    const auto it = sheets_[size_t(sheet)].columns.constFind(column);
-    if (it == sheets_[size_t(sheet)].columns.constEnd())
+    const std::vector<std::vector<Stored>>& columns = sheets_[size_t(sheet)].columns;
+    if (column < 0 || size_t(column) >= columns.size())
         return nullptr;
-    const std::vector<Stored>& cells = *it;
+    const std::vector<Stored>& cells = columns[size_t(column)];
     const auto at = std::lower_bound(cells.begin(), cells.end(), row, [](const Stored& s, int r) { return s.row < r; });
     return at != cells.end() && at->row == row ? &*at : nullptr;
 }
@@ -165,22 +168,14 @@ Format FormulaCells::formatAt(int sheet, int row, int column)
 void FormulaCells::forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                            const std::function<bool(int, int, const CellEntry&)>& visit)
 {
-    Sheet& s = sheets_[size_t(sheet)];
-    if (!sorted_) {
-        for (Sheet& each : sheets_) {
-            const QList<int> keys = each.columns.keys();
-            each.columnOrder.assign(keys.begin(), keys.end());
-            std::sort(each.columnOrder.begin(), each.columnOrder.end());
-        }
-        sorted_ = true;
-    }
-    const auto first = std::lower_bound(s.columnOrder.begin(), s.columnOrder.end(), firstColumn);
-    for (auto c = first; c != s.columnOrder.end() && *c <= lastColumn; ++c) {
-        const std::vector<Stored>& cells = s.columns[*c];
+    const std::vector<std::vector<Stored>>& columns = sheets_[size_t(sheet)].columns;
+    const int end = std::min(lastColumn + 1, int(columns.size()));
+    for (int c = std::max(firstColumn, 0); c < end; ++c) {
+        const std::vector<Stored>& cells = columns[size_t(c)];
         auto at = std::lower_bound(cells.begin(), cells.end(), firstRow,
                                    [](const Stored& stored, int r) { return stored.row < r; });
         for (; at != cells.end() && at->row <= lastRow; ++at)
-            if (!visit(at->row, *c, resolved(*at)))
+            if (!visit(at->row, c, resolved(*at)))
                 return;
     }
 }

@@ -70,8 +70,7 @@ private:
         formula::Format format;
     };
     struct Sheet {
-        QHash<int, std::vector<Stored>> columns;
-        std::vector<int> columnOrder; // sorted once the file is read
+        std::vector<std::vector<Stored>> columns; // by column, as far as the last one used
         std::vector<ColumnFormat> columnFormats;
         bool styledEmpties = false;
     };
@@ -89,7 +88,6 @@ private:
     qint64 memoryBytes_;
     qint64 used_ = 0;
     int depth_ = 0;
-    bool sorted_ = false;
 };
 
 } // namespace odf

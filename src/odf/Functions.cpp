@@ -70,7 +70,11 @@ struct Numbers {
     Format last = numberFormat();
 };
 
-Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
+// Where a range's format comes from: SUM takes its last cell's, whatever that holds; the others
+// the first number's they meet (measured).
+enum class RangeFormat { LastCell, FirstNumber };
+
+Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors, RangeFormat rangeFormat = RangeFormat::FirstNumber)
 {
     Numbers out;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
@@ -78,11 +82,14 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
         if (arg.kind == Token::Kind::Missing)
             unsure(QStringLiteral("an empty argument"));
         if (arg.kind == Token::Kind::Reference) {
+            bool first = true;
             in.forEachIn(arg, [&](int, int, const CellEntry& cell) {
                 ++out.cells;
                 if (cell.value.type == Value::Type::Number) {
                     out.values.push_back(cell.value.number);
-                    out.last = cell.format;
+                    if (first || !arg.area || rangeFormat == RangeFormat::LastCell)
+                        out.last = cell.format;
+                    first = false;
                 } else if (cell.value.type == Value::Type::Text) {
                     ++out.texts;
                 } else if (cell.value.type == Value::Type::Error) {
@@ -92,9 +99,7 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors)
                 }
                 return true;
             });
-            // A range gives the format of the cell the office's walk through it ends on, its
-            // last, whatever that holds (measured).
-            if (arg.area)
+            if (arg.area && rangeFormat == RangeFormat::LastCell)
                 out.last = in.formatAtEnd(arg);
             continue;
         }
@@ -137,7 +142,7 @@ double sum(const std::vector<double>& values)
 
 Token sumOf(Interpreter& in, const Node& call)
 {
-    const Numbers n = numbersOf(in, evalAll(in, call), true);
+    const Numbers n = numbersOf(in, evalAll(in, call), true, RangeFormat::LastCell);
     return Token::of(Value::ofNumber(sum(n.values)), iteratedFormat(n.last));
 }
 
