@@ -15,6 +15,7 @@ namespace {
 
 struct Manifest {
     QSet<QByteArray> listed; // the files it names
+    QByteArray rootType;     // the package's own media type, as the manifest gives it
     bool encrypted = false;  // it holds encryption data (then it is read no further)
 };
 
@@ -32,6 +33,10 @@ Manifest readManifest(const QByteArray& bytes)
         if (xml.name() == "file-entry") {
             const std::string_view path = xml.attribute(Ns::Manifest, "full-path").bytes();
             manifest.listed.insert(QByteArray(path.data(), qsizetype(path.size())));
+            if (path == "/") {
+                const std::string_view type = xml.attribute(Ns::Manifest, "media-type").bytes();
+                manifest.rootType = QByteArray(type.data(), qsizetype(type.size()));
+            }
         }
     }
     return manifest;
@@ -39,7 +44,7 @@ Manifest readManifest(const QByteArray& bytes)
 
 // The package's manifest: encryption is refused; a manifest that does not match the package
 // makes the office ask for a repair, so such a file is left to it.
-void checkManifest(const ZipArchive& zip, const QByteArray& bytes)
+Manifest checkManifest(const ZipArchive& zip, const QByteArray& bytes)
 {
     Manifest manifest;
     try {
@@ -56,6 +61,7 @@ void checkManifest(const ZipArchive& zip, const QByteArray& bytes)
         if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
             !manifest.listed.contains(entry.name))
             needOffice(QStringLiteral("a package the office would want to repair"));
+    return manifest;
 }
 
 } // namespace
@@ -82,11 +88,10 @@ void readSpreadsheetParts(const QString& path, std::chrono::steady_clock::time_p
     const auto* manifest = zip.find("META-INF/manifest.xml");
     if (!manifest)
         needOffice(QStringLiteral("a package without a manifest")); // the office calls it damaged
-    checkManifest(zip, zip.readAll(*manifest, kMaxManifest));
+    const Manifest listed = checkManifest(zip, zip.readAll(*manifest, kMaxManifest));
+    // Without a mimetype entry the office goes by the manifest's type of the package.
     const auto* mimetype = zip.find("mimetype");
-    if (!mimetype)
-        needOffice(QStringLiteral("no mimetype entry"));
-    const QByteArray mime = zip.readAll(*mimetype, 256);
+    const QByteArray mime = mimetype ? zip.readAll(*mimetype, 256) : listed.rootType;
     if (!mime.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
         needOffice(QStringLiteral("a package of type %1").arg(QString::fromLatin1(mime)));
     const auto* content = zip.find("content.xml");

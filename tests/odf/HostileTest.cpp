@@ -56,17 +56,18 @@ def row(cells, attributes=''):
 def number(value, style):
     return cell('', 'office:value-type="float" office:value="%s" table:style-name="%s"' % (value, style))
 
-def manifest(parts):
-    return ('<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
-            '<manifest:file-entry manifest:full-path="/" manifest:media-type="' + MIME + '"/>' +
+def manifest(parts, root=MIME):
+    return ('<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">' +
+            ('<manifest:file-entry manifest:full-path="/" manifest:media-type="' + root + '"/>' if root else '') +
             ''.join('<manifest:file-entry manifest:full-path="%s" manifest:media-type="text/xml"/>' % p for p in parts) +
             '</manifest:manifest>')
 
-def package(name, content_xml, styles_xml=None, extra=(), listed=True):
+def package(name, content_xml, styles_xml=None, extra=(), listed=True, mimetype=True, root=MIME):
     with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('mimetype', MIME, zipfile.ZIP_STORED)
+        if mimetype:
+            z.writestr('mimetype', MIME, zipfile.ZIP_STORED)
         if listed:
-            z.writestr('META-INF/manifest.xml', manifest(['content.xml'] + (['styles.xml'] if styles_xml else [])))
+            z.writestr('META-INF/manifest.xml', manifest(['content.xml'] + (['styles.xml'] if styles_xml else []), root))
         z.writestr('content.xml', content_xml)
         if styles_xml is not None:
             z.writestr('styles.xml', styles_xml)
@@ -76,6 +77,10 @@ def package(name, content_xml, styles_xml=None, extra=(), listed=True):
 
 sound = package('sound.ods', content(table('S', row(text('sound')))))
 package('no-manifest.ods', content(table('S', row(text('sound')))), listed=False)
+# Without a mimetype entry the office goes by the manifest's type of the package.
+package('no-mimetype.ods', content(table('S', row(text('sound') + number('2.5', '')))), mimetype=False)
+package('no-mimetype-text.ods', content(table('S', row(text('sound')))), mimetype=False, root='application/vnd.oasis.opendocument.text')
+package('no-mimetype-no-type.ods', content(table('S', row(text('sound')))), mimetype=False, root=None)
 
 # Damaged packages, each one way.
 package('two-contents.ods', content(table('S', row(text('first')))), extra=[('content.xml', content(table('S', row(text('last')))))])
@@ -228,7 +233,7 @@ TEST_F(Hostile, DamagedPackagesAreRefusedAsDamaged)
 TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 {
     for (const char* name :
-         {"no-manifest.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
+         {"no-manifest.ods", "no-mimetype-text.ods", "no-mimetype-no-type.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
           "bad-date.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods", "other-currency.ods",
           "time-in-number-style.ods", "empty-map.ods"}) {
         const Outcome outcome = read(file(name));
@@ -238,7 +243,7 @@ TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 
 TEST_F(Hostile, StylesAsOtherWritersArrangeThemShowAsInTheOffice)
 {
-    for (const char* name : {"duplicate-styles.ods", "deep-chain.ods", "empty-currency-symbol.ods"}) {
+    for (const char* name : {"duplicate-styles.ods", "deep-chain.ods", "empty-currency-symbol.ods", "no-mimetype.ods"}) {
         SCOPED_TRACE(name);
         const Outcome outcome = read(file(name));
         if (outcome.taken)
