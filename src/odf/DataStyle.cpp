@@ -290,11 +290,14 @@ QString DataStyles::number(const Style* found, double value) const
     for (const Map& map : style.maps)
         if (style.where == Where::Content && !styles_[int(Where::Content)].contains(map.style))
             needOffice(QStringLiteral("a condition naming a data style of another part"));
+    // The four-part format: a text style whose sections show the numbers.
+    const bool fourParts = style.family == Style::Text;
     for (const Map& map : style.maps) {
         const Style& mapped = find(map.style, style.where);
         if (!mapped.maps.empty())
             needOffice(QStringLiteral("a data style mapping to conditions of its own"));
-        if (mapped.family != style.family)
+        const bool numeric = mapped.family == Style::Number || mapped.family == Style::Currency;
+        if (fourParts ? !numeric : mapped.family != style.family)
             needOffice(QStringLiteral("a data style mapping to a style of another kind"));
         // The office builds one format of all sections in the first one's language.
         if (mapped.locale != style.locale)
@@ -305,10 +308,22 @@ QString DataStyles::number(const Style* found, double value) const
     for (const Map& map : style.maps) {
         const bool applies = map.condition == QLatin1String(">=0")  ? value >= 0
                              : map.condition == QLatin1String(">0") ? value > 0
+                             : map.condition == QLatin1String("=0") ? value == 0
                                                                     : value < 0;
         if (applies) {
             chosen = &find(map.style, style.where);
             break;
+        }
+    }
+    if (fourParts) {
+        if (chosen == &style)
+            needOffice(QStringLiteral("a number that no section of a four-part format takes"));
+        // A section of words alone, as accounting formats show zero ("-").
+        if (std::all_of(chosen->parts.begin(), chosen->parts.end(), [](const Part& p) { return p.kind == Part::Literal; })) {
+            QString words;
+            for (const Part& part : chosen->parts)
+                words += part.text;
+            return words;
         }
     }
     // A percentage's section for negative numbers that writes a minus of its own shows the sign
@@ -476,8 +491,11 @@ QString DataStyles::text(const Style* found, const QString& text)
     const Style& style = checked(found);
     if (style.family != Style::Text)
         return text; // sections for numbers leave text as it is
-    if (!style.maps.empty())
+    // A four-part format shows text through its own part, the text style.
+    if (!style.maps.empty() && style.maps.size() != 3)
         needOffice(QStringLiteral("a text style with conditions"));
+    if (std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
+        needOffice(QStringLiteral("a text style without the text"));
     QString out;
     for (const Part& part : style.parts) {
         if (part.kind == Part::Literal)

@@ -337,15 +337,19 @@ void checkWhole(DataStyles::Style& style)
     if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
         style.parts.front().text.trimmed().isEmpty())
         style.refuse(QStringLiteral("a currency style beginning with blanks"));
-    if (style.family == Style::Text &&
-        std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
-        style.refuse(QStringLiteral("a text style without the text"));
     // The office keeps the sections of a format in this order; others it arranges its own way.
     QStringList conditions;
     for (const DataStyles::Map& map : style.maps)
         conditions << map.condition;
     const QString pattern = conditions.join(QLatin1Char(';'));
-    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0"))
+    // A text style with sections for positive, negative and zero numbers is the office's
+    // four-part format (numbers; negatives; zero; text), as accounting formats are written.
+    const bool fourParts = style.family == Style::Text && pattern == QLatin1String(">0;<0;=0");
+    // (A four-part format's text part without the text matters only to a text, which it hands over.)
+    if (style.family == Style::Text && !fourParts &&
+        std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
+        style.refuse(QStringLiteral("a text style without the text"));
+    if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0") && !fourParts)
         style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
 }
 

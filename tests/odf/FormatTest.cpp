@@ -720,6 +720,34 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
     }
 }
 
+// The four-part format of accounting styles: a text style whose sections show positive,
+// negative and zero numbers, a zero as words alone.
+TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
+{
+    const QString section = "<number:number-style style:name=\"%1\" style:volatile=\"true\"><number:text>%2</number:text>"
+                            "<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+                            "number:grouping=\"true\"/><number:text>%3</number:text></number:number-style>";
+    const QString styles =
+        section.arg("A0", " ", " ") + section.arg("A1", " (", ")") +
+        "<number:number-style style:name=\"A2\" style:volatile=\"true\"><number:text> - </number:text>"
+        "</number:number-style>"
+        "<number:text-style style:name=\"A\"><number:text> </number:text><number:text-content/><number:text> "
+        "</number:text><style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"A0\"/>"
+        "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"A1\"/>"
+        "<style:map style:condition=\"value()=0\" style:apply-style-name=\"A2\"/></number:text-style>"
+        "<style:style style:name=\"ca\" style:family=\"table-cell\" style:data-style-name=\"A\"/>";
+    QStringList cells;
+    for (const char* value : {"5", "-5", "0", "1234.5", "-0.001", "0.004"})
+        cells << QStringLiteral("<table:table-cell table:style-name=\"ca\" office:value-type=\"float\" office:value=\"%1\"/>")
+                     .arg(value);
+    cells << "<table:table-cell table:style-name=\"ca\" office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+}
+
 // Values on the edge of rounding, where only the office's own arithmetic can tell, go to it.
 TEST(DataStyles, RoundingEdgesGoToTheOffice)
 {
