@@ -288,7 +288,7 @@ private:
         double number = 0;
         QString currency;
         std::string_view formula; // valid until the cell's children are read
-        bool oldSyntax = false;   // oooc:, which the office computes again whatever the style
+        bool oldSyntax = false;   // oooc:, an older syntax of the same formulas
         bool ownStyle = false;
         const DataStyle* dataStyle = nullptr; // of the cell's own style
 
@@ -370,29 +370,31 @@ private:
                                        const DataStyle& style)
     {
         const QString written = cell.hasStringValue ? cell.separate : paragraphs.text();
-        const bool error = formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
+        // An error the file keeps as a text, or in the paragraph of a formula holding an error
+        // itself; a number with an error's paragraph shows as the number (measured).
+        const bool error = (formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"))) &&
+                           (cell.textual() || formulaSource_.find('#') != std::string::npos);
         const bool none = cell.type == ValueType::None && !cell.hasStringValue;
         if (none && !paragraphs.text().isEmpty())
             needOffice(QStringLiteral("a formula without a stored result"));
         // An empty result under a text style with words of its own shows them.
         if (none && DataStyles::family(style.style) == DataStyles::Style::Text)
             needOffice(QStringLiteral("an empty formula result under a text style"));
-        // A text result without its separate value is computed again, whatever the style (measured).
-        const bool text = cell.type == ValueType::String && !cell.hasStringValue;
+        // A text result without its separate value, or without a paragraph, is computed again,
+        // whatever the style (measured).
+        const bool text = cell.type == ValueType::String && (!cell.hasStringValue || paragraphs.text().isEmpty());
         const bool shown = error || none || text || (style.general && computedInGeneral(cell, column));
         if (!shown && formulaSource_.find('#') != std::string::npos)
             needOffice(QStringLiteral("an error in a formula whose stored result is no error"));
-        if (!shown && !cell.oldSyntax)
+        if (!shown)
             return std::nullopt;
         if (visit_)
-            return shown ? std::optional<QString>(pending()) : std::nullopt; // computed when the file was read
+            return pending(); // computed when the file was read
         if (!formulas_)
             throw NeedValues{};
         const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, paragraphs);
         formula_ = FormulaCells::Formula{0,    int(row_), int(column), formulaSource_, stored, style.general ? nullptr : style.style,
                                          shown, paragraphs.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
-        if (!shown)
-            return std::nullopt; // verified, and shown through its data style
         entry_ = {stored, {}}; // its value and format are the ones the office computes
         return pending();
     }

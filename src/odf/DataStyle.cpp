@@ -484,6 +484,25 @@ const DataStyles::Style& DataStyles::duration()
     return style;
 }
 
+const DataStyles::Style& DataStyles::standardCurrency()
+{
+    static const Style style = [] {
+        Style s;
+        s.family = Style::Currency;
+        Part symbol;
+        symbol.kind = Part::Currency;
+        symbol.text = QStringLiteral("$");
+        Part number;
+        number.kind = Part::Number;
+        number.decimals = 2;
+        number.minInteger = 1;
+        number.grouping = true;
+        s.parts = {symbol, number};
+        return s;
+    }();
+    return style;
+}
+
 QString DataStyles::text(const Style* found, const QString& text)
 {
     if (!found)

@@ -99,6 +99,8 @@ public:
     // and a duration ([HH]:MM:SS).
     static const Style& shortDate();
     static const Style& duration();
+    // The office's standard currency format of en-US ($#,##0.00, negatives with a minus).
+    static const Style& standardCurrency();
     // The document's limit on the general format's decimal places; -1 for none.
     void setGeneralDecimals(int decimals) { generalDecimals_ = decimals; }
 

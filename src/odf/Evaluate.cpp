@@ -203,7 +203,8 @@ double Interpreter::number(const Token& token)
         break;
     }
     case Token::Kind::Value:
-        last_ = token.format;
+        // A computed number carries the kind of its format on, not the format itself (measured).
+        last_ = {token.format.type, nullptr};
         value = token.value;
         break;
     }

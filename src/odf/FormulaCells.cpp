@@ -59,6 +59,7 @@ QString shownResult(const DataStyles& styles, const formula::Value& value, const
     case FormatType::Duration:
         return styles.number(format.style ? format.style : &DataStyles::duration(), n);
     case FormatType::Currency:
+        return styles.number(format.style ? format.style : &DataStyles::standardCurrency(), n);
     case FormatType::Styled:
         if (!format.style)
             needOffice(QStringLiteral("a formula's result in a format the reader does not know"));
@@ -244,6 +245,9 @@ void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_cloc
         // file is left to it.
         if (formula.style && formula.result.type == Value::Type::Number && !formula.blank)
             needOffice(QStringLiteral("a formula's number where the reader expects an error or a text"));
+        if (formula.style && formula.result.type == Value::Type::Text &&
+            DataStyles::family(formula.style) == DataStyles::Style::Text)
+            needOffice(QStringLiteral("a formula's text under a text style"));
         shown(formula.sheet, formula.row, formula.column, shownResult(styles, formula.result, formula.format));
     }
 }
