@@ -377,13 +377,16 @@ private:
         const bool none = cell.type == ValueType::None && !cell.hasStringValue;
         if (none && !paragraphs.text().isEmpty())
             needOffice(QStringLiteral("a formula without a stored result"));
-        // An empty result under a text style with words of its own shows them.
-        if (none && DataStyles::family(style.style) == DataStyles::Style::Text)
-            needOffice(QStringLiteral("an empty formula result under a text style"));
         // A text result without its separate value, or without a paragraph, is computed again,
         // whatever the style (measured).
         const bool text = cell.type == ValueType::String && (!cell.hasStringValue || paragraphs.text().isEmpty());
-        const bool shown = error || none || text || (style.general && computedInGeneral(cell, column));
+        // A zero with an empty paragraph may be an empty result: the office computes it again.
+        const bool zero = !cell.textual() && cell.number == 0 && !paragraphs.empty() && paragraphs.text().isEmpty();
+        const bool inferred = style.general && computedInGeneral(cell, column);
+        const bool shown = error || none || text || zero || inferred;
+        // A text style would dress the result in words of its own.
+        if (shown && DataStyles::family(style.style) == DataStyles::Style::Text)
+            needOffice(QStringLiteral("a computed formula under a text style"));
         if (!shown && formulaSource_.find('#') != std::string::npos)
             needOffice(QStringLiteral("an error in a formula whose stored result is no error"));
         if (!shown)
@@ -393,8 +396,8 @@ private:
         if (!formulas_)
             throw NeedValues{};
         const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, paragraphs);
-        formula_ = FormulaCells::Formula{0,    int(row_), int(column), formulaSource_, stored, style.general ? nullptr : style.style,
-                                         shown, paragraphs.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
+        formula_ = FormulaCells::Formula{0,    int(row_), int(column), std::move(formulaSource_), stored, inferred,
+                                         paragraphs.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
         entry_ = {stored, {}}; // its value and format are the ones the office computes
         return pending();
     }
@@ -521,9 +524,9 @@ private:
     void keepValues(qint64 rows)
     {
         for (qint64 r = row_; r < row_ + rows && !rowValues_.empty(); ++r)
-            for (const RowValue& value : rowValues_) {
-                if (value.formula) {
-                    formulas_->addFormula(*value.formula, value.entry);
+            for (RowValue& value : rowValues_) {
+                if (value.formula) { // never in a repeated row
+                    formulas_->addFormula(std::move(*value.formula), value.entry);
                     continue;
                 }
                 for (qint64 c = value.column; c < value.column + value.repeat; ++c)

@@ -131,8 +131,6 @@ CellEntry FormulaCells::resolved(const Stored& stored)
     if (stored.formula < 0)
         return stored.entry;
     Formula& formula = formulas_[size_t(stored.formula)];
-    if (!formula.shown)
-        return stored.entry;
     // The office computes the formula first and reads it in the format it gave it.
     compute(formula);
     return {formula.result, formula.format};
@@ -220,7 +218,7 @@ void FormulaCells::compute(Formula& formula)
         if (stored.type != Value::Type::Number || !closeEnough(result.value.number, stored.number))
             needOffice(stale);
         // Numbers a hair apart may still show apart.
-        if (formula.shown && !formula.style &&
+        if (formula.inferred &&
             shownResult(*styles_, result.value, result.format) != shownResult(*styles_, stored, result.format))
             needOffice(QStringLiteral("a formula whose stored result shows otherwise than what it computes"));
     }
@@ -239,15 +237,9 @@ void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_cloc
             throw ReadError("took longer than its bound", ReadError::Kind::Time);
         Formula& formula = formulas_[i];
         compute(formula);
-        if (!formula.shown)
-            continue; // shown through its data style, as the reader shows any value
-        // The office shows its own result; where it and the stored one could show apart, the
-        // file is left to it.
-        if (formula.style && formula.result.type == Value::Type::Number && !formula.blank)
+        // The office shows its own result; a number only in the format it infers is known here.
+        if (!formula.inferred && formula.result.type == Value::Type::Number)
             needOffice(QStringLiteral("a formula's number where the reader expects an error or a text"));
-        if (formula.style && formula.result.type == Value::Type::Text &&
-            DataStyles::family(formula.style) == DataStyles::Style::Text)
-            needOffice(QStringLiteral("a formula's text under a text style"));
         shown(formula.sheet, formula.row, formula.column, shownResult(styles, formula.result, formula.format));
     }
 }

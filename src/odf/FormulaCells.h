@@ -16,17 +16,14 @@ namespace odf {
 // whole file is read, so the reader keeps a stand-in until then.
 class FormulaCells : public formula::Cells {
 public:
-    // A formula the office computes again: in a cell of the general format, or of an older syntax.
+    // A formula the office computes again as it loads the file.
     struct Formula {
         int sheet = 0, row = 0, column = 0;
         std::string source;
         formula::Value stored; // what the file says it computed
-        // The data style the cell shows a number in; null in the general format, where the
-        // office infers one.
-        const DataStyles::Style* style = nullptr;
-        // Whether the cell shows what the office computes (a number in the general format, an
-        // error, an empty text) rather than its stored value through its data style.
-        bool shown = true;
+        // Whether a number it computes shows in the format the office infers for it (in the
+        // general format); otherwise only an error, a text or nothing is taken.
+        bool inferred = true;
         bool blank = false; // it shows nothing in the file
         enum class State : quint8 { Waiting, Busy, Done } state = State::Waiting;
         formula::Format format; // the format the office gives it, once computed

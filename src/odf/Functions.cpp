@@ -116,9 +116,9 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors, RangeForm
 
 // The format a sum or extreme of numbers takes: that of the number read last, in the standard
 // form of its kind except for dates, times and currencies, which keep their own.
-Format iteratedFormat(Format last)
+Format iteratedFormat(Format last, bool keepsTruth = false)
 {
-    if (last.type == FormatType::Currency || dateLike(last.type))
+    if (last.type == FormatType::Currency || dateLike(last.type) || (keepsTruth && last.type == FormatType::Logical))
         return last;
     if (last.type == FormatType::Percent)
         return {FormatType::Percent, nullptr};
@@ -163,7 +163,8 @@ Token extremeOf(Interpreter& in, const Node& call)
         for (const double x : n.values)
             result = call.text == QLatin1String("MAX") ? std::max(result, x) : std::min(result, x);
     }
-    return Token::of(Value::ofNumber(result), iteratedFormat(n.last));
+    // MIN and MAX, unlike sums, keep a truth value's format (measured).
+    return Token::of(Value::ofNumber(result), iteratedFormat(n.last, true));
 }
 
 Token countOf(Interpreter& in, const Node& call)
