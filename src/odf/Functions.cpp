@@ -242,14 +242,23 @@ Token isOf(Interpreter& in, const Node& call)
 Token ifErrorOf(Interpreter& in, const Node& call)
 {
     arity(call, 2, 2);
-    try {
-        const Token token = in.eval(call.args[0]);
+    // The value passes without the kind of its format, where that would matter (measured on a
+    // date); which format a cell's value keeps through it is left to the office.
+    auto passed = [&](const Token& token) {
         const Value value = valueOf(in, token);
         if (value.type == Value::Type::Error)
             throw Raised{value.error};
-        return token;
+        if (value.type == Value::Type::Empty)
+            unsure(QStringLiteral("IFERROR of an empty cell"));
+        const FormatType type = token.kind == Token::Kind::Reference ? FormatType::Unknown : token.format.type;
+        if (value.type == Value::Type::Number && type != FormatType::Number && type != FormatType::Undefined)
+            unsure(QStringLiteral("IFERROR of a number with a format"));
+        return Token::of(value, {value.type == Value::Type::Text ? FormatType::Text : FormatType::Number, nullptr});
+    };
+    try {
+        return passed(in.eval(call.args[0]));
     } catch (const Raised&) {
-        return in.eval(call.args[1]);
+        return passed(in.eval(call.args[1]));
     }
 }
 
