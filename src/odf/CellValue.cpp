@@ -3,8 +3,8 @@
 #include "Xml.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
+#include <cctype>
 #include <utility>
 
 namespace odf {
@@ -121,12 +121,42 @@ void checkFormula(std::string_view formula, bool repeated)
         needOffice(QStringLiteral("a formula in a syntax other than OpenFormula"));
     if (repeated)
         needOffice(QStringLiteral("a repeated formula"));
-    static const QRegularExpression volatileOrLinked(
-        QStringLiteral("\\b(RAND|RANDBETWEEN|RAND\\.NV|RANDBETWEEN\\.NV|NOW|TODAY|OFFSET|INDIRECT|INFO|CELL|"
-                       "WEBSERVICE|FILTERXML|DDE|HYPERLINK|ENCODEURL)\\s*\\(|file:"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (volatileOrLinked.match(QString::fromUtf8(formula.data(), qsizetype(formula.size()))).hasMatch())
+    if (recalculatedOrLinked(formula))
         needOffice(QStringLiteral("a formula that the office recalculates or links elsewhere"));
+}
+
+bool recalculatedOrLinked(std::string_view formula)
+{
+    // Every formula of a file passes here: a scan of its bytes, no regular expression.
+    static constexpr std::string_view functions[] = {"RAND",     "RANDBETWEEN", "RAND.NV",   "RANDBETWEEN.NV",
+                                                     "NOW",      "TODAY",       "OFFSET",    "INDIRECT",
+                                                     "INFO",     "CELL",        "WEBSERVICE", "FILTERXML",
+                                                     "DDE",      "HYPERLINK",   "ENCODEURL"};
+    auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; };
+    for (size_t at = 0; at < formula.size(); ++at) {
+        if ((formula[at] == 'f' || formula[at] == 'F') && at + 5 <= formula.size()) {
+            std::string lower(formula.substr(at, 5));
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == "file:")
+                return true;
+        }
+        if (formula[at] != '(')
+            continue;
+        size_t end = at;
+        while (end > 0 && formula[end - 1] == ' ')
+            --end;
+        size_t start = end;
+        while (start > 0 && nameChar(formula[start - 1]))
+            --start;
+        std::string name(formula.substr(start, end - start));
+        for (char& c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string_view f : functions)
+            if (name == f)
+                return true;
+    }
+    return false;
 }
 
 } // namespace odf

@@ -35,5 +35,8 @@ bool showsCurrency(const DataStyles& styles, const DataStyles::Style& style, con
 // recalculates functions such as RAND or NOW at every load, shows an error for a reference it
 // cannot resolve (#REF!), and references to other files are left to it.
 void checkFormula(std::string_view formula, bool repeated);
+// Whether a formula calls a function the office computes at every load (RAND, NOW, ...) or one
+// that reaches outside the file, or names another file.
+bool recalculatedOrLinked(std::string_view formula);
 
 } // namespace odf

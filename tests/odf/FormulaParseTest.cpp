@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "odf/CellValue.h"
 #include "odf/Formula.h"
 #include "odf/Xml.h"
 
@@ -88,6 +89,25 @@ TEST(FormulaParse, LeavesWhatItCannotReadToTheOffice)
     };
     for (const std::string& formula : formulas)
         EXPECT_THROW(odf::formula::parse(formula), odf::NeedsOffice) << formula.substr(0, 60);
+}
+
+// Functions the office computes at every load, and links to other files, are found wherever they
+// stand; names that only look like them are not.
+TEST(FormulaParse, FindsWhatTheOfficeRecalculatesOrLinks)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"of:=RAND()", true},
+        {"of:=1+rand ()", true},
+        {"of:=IF(NOW()>[.A1];1;2)", true},
+        {"of:=SUM(OFFSET([.A1];1;1))", true},
+        {"oooc:=['file:///tmp/x.ods'#$Sheet1.A1]", true},
+        {"of:=\"This cell is a formula\"", false},
+        {"of:=SUM([.A1:.B2])", false},
+        {"of:=CELLS([.A1])", false},
+        {"of:=ISNOW([.A1])", false},
+    };
+    for (const auto& [formula, expected] : cases)
+        EXPECT_EQ(odf::recalculatedOrLinked(formula), expected) << formula;
 }
 
 } // namespace
