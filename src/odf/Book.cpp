@@ -663,7 +663,9 @@ private:
         const qint64 bytes = 2 * cell.text.size() + qint64(sizeof cell) + 32;
         bytes_ += bytes;
         sheetBytes_ += bytes;
-        if (bytes_ <= limits_.keepBytes) {
+        // A file with formulas holds its cells' values for them anyway: reading it twice would
+        // cost more than keeping a few times as many texts.
+        if (bytes_ <= (formulas_ ? 4 * limits_.keepBytes : limits_.keepBytes)) {
             sheet.cells.push_back(std::move(cell));
             return;
         }

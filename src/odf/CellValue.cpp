@@ -133,14 +133,17 @@ bool recalculatedOrLinked(std::string_view formula)
                                                      "INFO",     "CELL",        "WEBSERVICE", "FILTERXML",
                                                      "DDE",      "HYPERLINK",   "ENCODEURL"};
     auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; };
+    auto sameLetters = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
     for (size_t at = 0; at < formula.size(); ++at) {
-        if ((formula[at] == 'f' || formula[at] == 'F') && at + 5 <= formula.size()) {
-            std::string lower(formula.substr(at, 5));
-            for (char& c : lower)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == "file:")
-                return true;
-        }
+        if ((formula[at] == ':') && at >= 4 && sameLetters(formula.substr(at - 4, 4), "file"))
+            return true;
         if (formula[at] != '(')
             continue;
         size_t end = at;
@@ -149,11 +152,11 @@ bool recalculatedOrLinked(std::string_view formula)
         size_t start = end;
         while (start > 0 && nameChar(formula[start - 1]))
             --start;
-        std::string name(formula.substr(start, end - start));
-        for (char& c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+        const std::string_view name = formula.substr(start, end - start);
+        if (name.size() < 3)
+            continue;
         for (const std::string_view f : functions)
-            if (name == f)
+            if (sameLetters(name, f))
                 return true;
     }
     return false;
