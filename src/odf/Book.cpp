@@ -370,10 +370,15 @@ private:
                                        const DataStyle& style)
     {
         const QString written = cell.hasStringValue ? cell.separate : paragraphs.text();
-        // An error the file keeps as a text, or in the paragraph of a formula holding an error
-        // itself; a number with an error's paragraph shows as the number (measured).
-        const bool error = (formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"))) &&
-                           (cell.textual() || formulaSource_.find('#') != std::string::npos);
+        // An error in the paragraph of a formula holding an error itself; a number with an error's
+        // paragraph shows as the number, a text reading as an error as that text (measured). An
+        // error the office wrote (a text without its separate value) is computed as any such text.
+        const bool readsAsError = formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
+        const bool error = readsAsError && formulaSource_.find('#') != std::string::npos;
+        // A stored text reading as an error: whether the office computes it again depends on more
+        // than the reader knows (measured both ways).
+        if (readsAsError && cell.textual() && cell.hasStringValue)
+            needOffice(QStringLiteral("a formula's text that reads as an error"));
         const bool none = cell.type == ValueType::None && !cell.hasStringValue;
         if (none && !paragraphs.text().isEmpty())
             needOffice(QStringLiteral("a formula without a stored result"));
