@@ -79,20 +79,38 @@ Token findOf(Interpreter& in, const Node& call, bool search)
     const QString what = in.text(args[0]);
     plain(within);
     plain(what);
-    if (search) {
-        static const QString specials = QStringLiteral(".*?+[](){}|^$\\~");
-        for (const QChar c : what)
-            if (specials.contains(c) && (in.settings().regularExpressions || in.settings().wildcards))
-                unsure(QStringLiteral("SEARCH for a pattern"));
-        if (!ascii(what) || !ascii(within))
-            unsure(QStringLiteral("SEARCH beyond ASCII"));
-    }
     if (start < 1 || start > within.size())
         throw Raised{Error::Value};
-    const qsizetype at = within.indexOf(what, start - 1, search ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    if (at < 0)
-        throw Raised{Error::Value};
-    return number(double(at + 1));
+    if (!search) {
+        const qsizetype at = within.indexOf(what, start - 1, Qt::CaseSensitive);
+        if (at < 0)
+            throw Raised{Error::Value};
+        return number(double(at + 1));
+    }
+    // SEARCH reads its text as the file says: a "." of a regular expression, a "?" of wildcards
+    // stand for any one letter; other patterns are left to the office.
+    const bool regex = in.settings().regularExpressions, wildcards = in.settings().wildcards && !regex;
+    static const QString specials = QStringLiteral(".*?+[](){}|^$\\~");
+    std::vector<bool> any(size_t(what.size()));
+    for (qsizetype i = 0; i < what.size(); ++i) {
+        const QChar c = what[i];
+        any[size_t(i)] = (regex && c == QLatin1Char('.')) || (wildcards && c == QLatin1Char('?'));
+        if (!any[size_t(i)] && specials.contains(c) && (regex || wildcards))
+            unsure(QStringLiteral("SEARCH for a pattern"));
+    }
+    if (!ascii(what) || !ascii(within))
+        unsure(QStringLiteral("SEARCH beyond ASCII"));
+    for (qsizetype at = start - 1; at + what.size() <= within.size(); ++at) {
+        bool found = true;
+        for (qsizetype i = 0; i < what.size() && found; ++i) {
+            const QChar c = within[at + i];
+            found = any[size_t(i)] ? c != QLatin1Char('\n') && c != QLatin1Char('\r')
+                                   : c.toLower() == what[i].toLower();
+        }
+        if (found)
+            return number(double(at + 1));
+    }
+    throw Raised{Error::Value};
 }
 
 Token caseOf(const QString& name, const QString& s)
