@@ -67,6 +67,8 @@ public:
                 readTable(in);
             } else if (in.is(Ns::Table, "calculation-settings")) {
                 readCalculationSettings(in);
+            } else if (in.is(Ns::Table, "named-expressions")) {
+                readNames(in);
             } else if (in.is(Ns::Office, "document") || in.is(Ns::Office, "document-content") ||
                        in.is(Ns::Office, "document-styles") || in.is(Ns::Office, "body") ||
                        in.is(Ns::Office, "spreadsheet")) {
@@ -105,6 +107,23 @@ public:
                 if (!date.isEmpty() && date != "1899-12-30")
                     needOffice(QStringLiteral("days counted from another date"));
             }
+            in.skip();
+        }
+    }
+
+    // The document's named ranges; a named expression, or a range relative to its base cell,
+    // is kept nameless, so that a formula naming it goes to the office.
+    void readNames(XmlStream& in)
+    {
+        static const QRegularExpression absolute(
+            QStringLiteral("^(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7}(:(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7})?$"));
+        while (in.nextChild()) {
+            const QString name = in.attribute(Ns::Table, "name").toString().toCaseFolded();
+            const QString address = in.attribute(Ns::Table, "cell-range-address").toString();
+            if (in.is(Ns::Table, "named-range") && absolute.match(address).hasMatch())
+                names_.ranges.insert(name, address);
+            else
+                names_.ranges.insert(name, QString());
             in.skip();
         }
     }
@@ -166,6 +185,11 @@ private:
                        in.is(Ns::Table, "table-rows") || in.is(Ns::Table, "table-column-group") ||
                        in.is(Ns::Table, "table-header-columns") || in.is(Ns::Table, "table-columns")) {
                 readRowsAndColumns(in);
+            } else if (in.is(Ns::Table, "named-expressions")) {
+                // A sheet's own names shadow the document's: formulas naming anything are left
+                // to the office.
+                names_.sheetLocal = true;
+                in.skip();
             } else if (in.is(Ns::Table, "table-source") || in.is(Ns::Table, "scenario")) {
                 needOffice(QStringLiteral("a linked sheet or a scenario"));
             } else {
@@ -545,6 +569,7 @@ private:
         if (precisionAsShown_ || iterative_)
             needOffice(QStringLiteral("formulas computed with the precision shown or by iteration"));
         formulas_->setSettings(settings_);
+        formulas_->setNames(names_);
         std::vector<std::vector<Cell>> computed(book_.sheets.size());
         formulas_->computeAll(styles_.data(), deadline(), [&](int sheet, int row, int column, const QString& text) {
             computed[size_t(sheet)].push_back({row, column, text});
@@ -724,6 +749,7 @@ private:
     std::optional<FormulaCells::Formula> formula_; // the cell just read, when a formula to compute
     formula::CellEntry entry_;                     // the cell just read, otherwise
     formula::Settings settings_;
+    formula::Names names_;
     bool blankStyled_ = false; // the cell just read is empty, with a data style of its own
     bool precisionAsShown_ = false;
     bool iterative_ = false;

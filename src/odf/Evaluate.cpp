@@ -139,8 +139,12 @@ Token Interpreter::eval(const Node& node)
     }
     case Node::Kind::Error:
         return Token::of(Value::ofError(errorOf(node.text)), numberFormat());
-    case Node::Kind::Name:
-        unsure(QStringLiteral("a named range or expression"));
+    case Node::Kind::Name: {
+        const Node* range = cells_.named(node.text);
+        if (!range)
+            unsure(QStringLiteral("a named range or expression"));
+        return reference(*range);
+    }
     case Node::Kind::Array:
         unsure(QStringLiteral("an array"));
     }

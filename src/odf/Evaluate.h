@@ -3,6 +3,7 @@
 #include "DataStyle.h"
 #include "Formula.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -71,6 +72,8 @@ public:
                          const std::function<bool(int row, int column, const CellEntry&)>& visit) = 0;
     // The format of any cell, an empty one's too (its style's).
     virtual Format formatAt(int sheet, int row, int column) = 0;
+    // The reference a name stands for; null for one the reader does not compute with.
+    virtual const Node* named(const QString& name) = 0;
 };
 
 // How a file asks for formulas to be computed (its calculation settings).
@@ -79,6 +82,13 @@ struct Settings {
     bool wholeCell = true; // search criteria must match whole cells
     bool regularExpressions = true;
     bool wildcards = false;
+};
+
+// The document's named ranges by case-folded name: an address such as "$Sheet1.$B$1:.$D$1", or
+// nothing for a name the reader does not compute with.
+struct Names {
+    QHash<QString, QString> ranges;
+    bool sheetLocal = false; // some sheet has names of its own
 };
 
 struct Result {

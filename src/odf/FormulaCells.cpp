@@ -164,6 +164,19 @@ Format FormulaCells::formatAt(int sheet, int row, int column)
     return {FormatType::Number, nullptr};
 }
 
+const formula::Node* FormulaCells::named(const QString& name)
+{
+    const QString folded = name.toCaseFolded();
+    if (rangeNames_.sheetLocal || rangeNames_.ranges.value(folded).isEmpty())
+        return nullptr;
+    auto it = parsedNames_.find(folded);
+    if (it == parsedNames_.end()) {
+        const QByteArray formula = "of:=[" + rangeNames_.ranges.value(folded).toUtf8() + "]";
+        it = parsedNames_.insert(folded, formula::parse(std::string_view(formula.constData(), size_t(formula.size()))));
+    }
+    return it->kind == formula::Node::Kind::Reference ? &*it : nullptr;
+}
+
 void FormulaCells::forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                            const std::function<bool(int, int, const CellEntry&)>& visit)
 {

@@ -37,6 +37,7 @@ public:
     void add(int row, int column, const formula::CellEntry& entry);
     void addFormula(Formula formula, const formula::CellEntry& entry);
     void setSettings(const formula::Settings& settings) { settings_ = settings; }
+    void setNames(const formula::Names& names) { rangeNames_ = names; }
     // The sheet added last: the format of its empty cells in some columns (their column's style),
     // and that some empty cell has a data style of its own, which the reader does not keep.
     void setColumnFormat(int firstColumn, int endColumn, formula::Format format);
@@ -53,6 +54,7 @@ public:
     int sheetCount() const override { return int(sheets_.size()); }
     formula::CellEntry cell(int sheet, int row, int column) override;
     formula::Format formatAt(int sheet, int row, int column) override;
+    const formula::Node* named(const QString& name) override;
     void forEach(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                  const std::function<bool(int, int, const formula::CellEntry&)>& visit) override;
 
@@ -81,6 +83,8 @@ private:
     std::vector<Sheet> sheets_;
     std::vector<Formula> formulas_;
     formula::Settings settings_;
+    formula::Names rangeNames_;
+    QHash<QString, formula::Node> parsedNames_;
     const DataStyles* styles_ = nullptr;
     qint64 memoryBytes_;
     qint64 used_ = 0;

@@ -8,6 +8,7 @@
 #include "odf/Book.h"
 #include "office/CellWalk.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,68 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
         }
         if (book.needsOffice.isEmpty()) {
             EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office);
+        }
+    }
+}
+
+// Named ranges the reader computes with where they stand for fixed cells of the document; a name
+// relative to its base cell, a named expression or a sheet's own names go to the office.
+TEST(FormulaResults, NamedRangesOfFixedCellsAreComputed)
+{
+    const struct {
+        const char* what;
+        QString names;      // the document's named expressions
+        QString localNames; // the sheet's own
+        QString formula;
+        QString stored;
+        bool taken;
+    } cases[] = {
+        {"a range", "<table:named-range table:name=\"Prices\" table:base-cell-address=\"$S.$A$1\" "
+                    "table:cell-range-address=\"$S.$A$1:.$A$2\"/>",
+         "", "of:=SUM(Prices)*2", "6.5", true},
+        {"a cell of another sheet, named in another case",
+         "<table:named-range table:name=\"Rate\" table:base-cell-address=\"$Other.$A$1\" "
+         "table:cell-range-address=\"$Other.$A$1\"/>",
+         "", "of:=rate+[.A1]", "9", true},
+        {"a range relative to its base cell",
+         "<table:named-range table:name=\"Left\" table:base-cell-address=\"$S.$B$1\" "
+         "table:cell-range-address=\"$S.A1\"/>",
+         "", "of:=Left+1", "3", false},
+        {"a named expression",
+         "<table:named-expression table:name=\"Two\" table:base-cell-address=\"$S.$A$1\" table:expression=\"of:=2\"/>",
+         "", "of:=Two+1", "3", false},
+        {"a sheet's own name",
+         "<table:named-range table:name=\"Prices\" table:base-cell-address=\"$S.$A$1\" "
+         "table:cell-range-address=\"$S.$A$1:.$A$2\"/>",
+         "<table:named-expressions><table:named-range table:name=\"Prices\" table:base-cell-address=\"$S.$A$1\" "
+         "table:cell-range-address=\"$S.$A$2\"/></table:named-expressions>",
+         "of:=SUM(Prices)*2", "6.5", false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFodsMarkup(
+            dir.filePath(QStringLiteral("names%1.fods").arg(++n)),
+            {{"S",
+              {"<table:table-cell office:value-type=\"float\" office:value=\"2\"/>" + formula(c.formula, c.stored),
+               "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1.25\"/></table:table-row>" +
+                   c.localNames}},
+             {"Other", {"<table:table-cell office:value-type=\"float\" office:value=\"7\"/>"}}});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(file.readAll());
+        file.close();
+        xml.replace("</office:spreadsheet>", "<table:named-expressions>" + c.names + "</table:named-expressions></office:spreadsheet>");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+        file.close();
+        const odf::Book book = odf::readBook(path);
+        EXPECT_EQ(book.needsOffice.isEmpty(), c.taken) << book.needsOffice.toStdString();
+        if (book.needsOffice.isEmpty()) {
+            const auto document = sharedOffice().loadHidden(path);
+            EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+            document->close();
         }
     }
 }
