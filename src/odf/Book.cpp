@@ -116,7 +116,8 @@ public:
     void readNames(XmlStream& in)
     {
         static const QRegularExpression absolute(
-            QStringLiteral("^(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7}(:(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7})?$"));
+            QStringLiteral("^(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7}(:(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]"
+                           "{1,3}\\$[0-9]{1,7})?$"));
         while (in.nextChild()) {
             const QString name = in.attribute(Ns::Table, "name").toString().toCaseFolded();
             const QString address = in.attribute(Ns::Table, "cell-range-address").toString();
@@ -397,7 +398,8 @@ private:
         // An error in the paragraph of a formula holding an error itself; a number with an error's
         // paragraph shows as the number, a text reading as an error as that text (measured). An
         // error the office wrote (a text without its separate value) is computed as any such text.
-        const bool readsAsError = formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
+        const bool readsAsError =
+            formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
         const bool error = readsAsError && formulaSource_.find('#') != std::string::npos;
         // A stored text reading as an error: whether the office computes it again depends on more
         // than the reader knows (measured both ways).
@@ -425,8 +427,16 @@ private:
         if (!formulas_)
             throw NeedValues{};
         const formula::Value stored = error || none ? formula::Value::ofText(written) : storedValue(cell, paragraphs);
-        formula_ = FormulaCells::Formula{0,    int(row_), int(column), std::move(formulaSource_), stored, inferred,
-                                         paragraphs.text().isEmpty() && !cell.hasStringValue, FormulaCells::Formula::State::Waiting, {}, {}};
+        formula_ = FormulaCells::Formula{0,
+                                         int(row_),
+                                         int(column),
+                                         std::move(formulaSource_),
+                                         stored,
+                                         inferred,
+                                         paragraphs.text().isEmpty() && !cell.hasStringValue,
+                                         FormulaCells::Formula::State::Waiting,
+                                         {},
+                                         {}};
         entry_ = {stored, {}}; // its value and format are the ones the office computes
         return pending();
     }
@@ -451,7 +461,8 @@ private:
             if (cell.ownStyle || !columnStyle(column).isEmpty())
                 return false;
             if (!columns_.empty())
-                needOffice(QStringLiteral("a formula's %1 without a style among described columns").arg(typeText(cell.type)));
+                needOffice(
+                    QStringLiteral("a formula's %1 without a style among described columns").arg(typeText(cell.type)));
             return true;
         default:
             return false;

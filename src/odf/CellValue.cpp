@@ -128,10 +128,9 @@ void checkFormula(std::string_view formula, bool repeated)
 bool recalculatedOrLinked(std::string_view formula)
 {
     // Every formula of a file passes here: a scan of its bytes, no regular expression.
-    static constexpr std::string_view functions[] = {"RAND",     "RANDBETWEEN", "RAND.NV",   "RANDBETWEEN.NV",
-                                                     "NOW",      "TODAY",       "OFFSET",    "INDIRECT",
-                                                     "INFO",     "CELL",        "WEBSERVICE", "FILTERXML",
-                                                     "DDE",      "HYPERLINK",   "ENCODEURL"};
+    static constexpr std::string_view functions[] = {
+        "RAND", "RANDBETWEEN", "RAND.NV",    "RANDBETWEEN.NV", "NOW", "TODAY",     "OFFSET",   "INDIRECT",
+        "INFO", "CELL",        "WEBSERVICE", "FILTERXML",      "DDE", "HYPERLINK", "ENCODEURL"};
     auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; };
     auto sameLetters = [](std::string_view a, std::string_view b) {
         if (a.size() != b.size())

@@ -319,7 +319,8 @@ QString DataStyles::number(const Style* found, double value) const
         if (chosen == &style)
             needOffice(QStringLiteral("a number that no section of a four-part format takes"));
         // A section of words alone, as accounting formats show zero ("-").
-        if (std::all_of(chosen->parts.begin(), chosen->parts.end(), [](const Part& p) { return p.kind == Part::Literal; })) {
+        if (std::all_of(chosen->parts.begin(), chosen->parts.end(),
+                        [](const Part& p) { return p.kind == Part::Literal; })) {
             QString words;
             for (const Part& part : chosen->parts)
                 words += part.text;

@@ -359,8 +359,9 @@ void checkWhole(DataStyles::Style& style)
 bool isStandardDateTime(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    static const Part::Kind order[] = {Part::Month, Part::Literal, Part::Day,     Part::Literal, Part::Year, Part::Literal,
-                                       Part::Hours, Part::Literal, Part::Minutes, Part::Literal, Part::AmPm};
+    static const Part::Kind order[] = {Part::Month,   Part::Literal, Part::Day,   Part::Literal,
+                                       Part::Year,    Part::Literal, Part::Hours, Part::Literal,
+                                       Part::Minutes, Part::Literal, Part::AmPm};
     if (style.family != DataStyles::Style::Date || !style.automaticOrder || !style.maps.empty() ||
         style.parts.size() != std::size(order))
         return false;
@@ -412,7 +413,8 @@ void DataStyles::read(XmlStream& in, Where where)
     style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
     // A style without a language is shown in the office's own, en-US, and so is an automatically
     // ordered one; one taken whole from its language's formats is left to the office unless named.
-    const bool fromLocale = in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US");
+    const bool fromLocale =
+        in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US");
     while (in.nextChild()) {
         if (in.is(Ns::Style, "text-properties")) {
             in.skip(); // colours do not change the text

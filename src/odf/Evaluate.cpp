@@ -73,10 +73,10 @@ double finite(double value)
 Error errorOf(const QString& text)
 {
     static const QHash<QString, Error> errors{
-        {QStringLiteral("#NULL!"), Error::Null},     {QStringLiteral("#DIV/0!"), Error::DivZero},
-        {QStringLiteral("#VALUE!"), Error::Value},
-        {QStringLiteral("#REF!"), Error::Ref},       {QStringLiteral("#NAME?"), Error::Name},
-        {QStringLiteral("#NUM!"), Error::Num},       {QStringLiteral("#N/A"), Error::NA},
+        {QStringLiteral("#NULL!"), Error::Null},   {QStringLiteral("#DIV/0!"), Error::DivZero},
+        {QStringLiteral("#VALUE!"), Error::Value}, {QStringLiteral("#REF!"), Error::Ref},
+        {QStringLiteral("#NAME?"), Error::Name},   {QStringLiteral("#NUM!"), Error::Num},
+        {QStringLiteral("#N/A"), Error::NA},
     };
     return errors.value(text, Error::Other);
 }

@@ -184,7 +184,7 @@ Node Parser::operand()
 Node Parser::errorConstant()
 {
     static const QLatin1String known[] = {QLatin1String("#NULL!"), QLatin1String("#DIV/0!"), QLatin1String("#VALUE!"),
-                                          QLatin1String("#REF!"),  QLatin1String("#NAME?"),   QLatin1String("#NUM!"),
+                                          QLatin1String("#REF!"),  QLatin1String("#NAME?"),  QLatin1String("#NUM!"),
                                           QLatin1String("#N/A")};
     for (const QLatin1String& error : known)
         if (take(error)) {

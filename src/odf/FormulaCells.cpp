@@ -224,7 +224,9 @@ void FormulaCells::compute(Formula& formula)
         break;
     case Value::Type::Empty:
         // An empty result (a lookup of an empty cell) shows nothing; the office stores a zero.
-        if (!formula.blank || (stored.type == Value::Type::Number ? stored.number != 0 : stored.type != Value::Type::Text || !stored.text.isEmpty()))
+        if (!formula.blank ||
+            (stored.type == Value::Type::Number ? stored.number != 0
+                                                : stored.type != Value::Type::Text || !stored.text.isEmpty()))
             needOffice(stale);
         break;
     default:
@@ -239,7 +241,6 @@ void FormulaCells::compute(Formula& formula)
     formula.format = result.format;
     formula.state = Formula::State::Done;
 }
-
 
 void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_clock::time_point deadline,
                               const std::function<void(int, int, int, const QString&)>& shown)

@@ -74,7 +74,8 @@ struct Numbers {
 // the first number's they meet (measured).
 enum class RangeFormat { LastCell, FirstNumber };
 
-Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors, RangeFormat rangeFormat = RangeFormat::FirstNumber)
+Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors,
+                  RangeFormat rangeFormat = RangeFormat::FirstNumber)
 {
     Numbers out;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
@@ -382,24 +383,42 @@ Token lookupFunction(Interpreter& in, const Node& call, bool& known);
 Token callFunction(Interpreter& in, const Node& call)
 {
     static const QHash<QString, Handler> handlers{
-        {QStringLiteral("SUM"), sumOf},         {QStringLiteral("AVERAGE"), averageOf},
-        {QStringLiteral("MIN"), extremeOf},     {QStringLiteral("MAX"), extremeOf},
-        {QStringLiteral("COUNT"), countOf},     {QStringLiteral("COUNTA"), countOf},
-        {QStringLiteral("IF"), ifOf},           {QStringLiteral("CHOOSE"), chooseOf},
-        {QStringLiteral("ISERROR"), isOf},      {QStringLiteral("ISERR"), isOf},
-        {QStringLiteral("ISNA"), isOf},         {QStringLiteral("ISBLANK"), isOf},
-        {QStringLiteral("ISNUMBER"), isOf},     {QStringLiteral("ISTEXT"), isOf},
-        {QStringLiteral("IFERROR"), ifErrorOf}, {QStringLiteral("TRUE"), logicOf},
-        {QStringLiteral("FALSE"), logicOf},     {QStringLiteral("NOT"), logicOf},
-        {QStringLiteral("AND"), logicOf},       {QStringLiteral("OR"), logicOf},
-        {QStringLiteral("NA"), naOf},           {QStringLiteral("PI"), mathOf},
-        {QStringLiteral("ABS"), mathOf},        {QStringLiteral("INT"), mathOf},
-        {QStringLiteral("SIGN"), mathOf},       {QStringLiteral("SQRT"), mathOf},
-        {QStringLiteral("MOD"), mathOf},        {QStringLiteral("ROUND"), mathOf},
-        {QStringLiteral("ROUNDUP"), mathOf},    {QStringLiteral("ROUNDDOWN"), mathOf},
-        {QStringLiteral("TRUNC"), mathOf},      {QStringLiteral("ROW"), positionOf},
-        {QStringLiteral("COLUMN"), positionOf}, {QStringLiteral("ROWS"), positionOf},
-        {QStringLiteral("COLUMNS"), positionOf}, {QStringLiteral("POWER"), mathOf},
+        {QStringLiteral("SUM"), sumOf},
+        {QStringLiteral("AVERAGE"), averageOf},
+        {QStringLiteral("MIN"), extremeOf},
+        {QStringLiteral("MAX"), extremeOf},
+        {QStringLiteral("COUNT"), countOf},
+        {QStringLiteral("COUNTA"), countOf},
+        {QStringLiteral("IF"), ifOf},
+        {QStringLiteral("CHOOSE"), chooseOf},
+        {QStringLiteral("ISERROR"), isOf},
+        {QStringLiteral("ISERR"), isOf},
+        {QStringLiteral("ISNA"), isOf},
+        {QStringLiteral("ISBLANK"), isOf},
+        {QStringLiteral("ISNUMBER"), isOf},
+        {QStringLiteral("ISTEXT"), isOf},
+        {QStringLiteral("IFERROR"), ifErrorOf},
+        {QStringLiteral("TRUE"), logicOf},
+        {QStringLiteral("FALSE"), logicOf},
+        {QStringLiteral("NOT"), logicOf},
+        {QStringLiteral("AND"), logicOf},
+        {QStringLiteral("OR"), logicOf},
+        {QStringLiteral("NA"), naOf},
+        {QStringLiteral("PI"), mathOf},
+        {QStringLiteral("ABS"), mathOf},
+        {QStringLiteral("INT"), mathOf},
+        {QStringLiteral("SIGN"), mathOf},
+        {QStringLiteral("SQRT"), mathOf},
+        {QStringLiteral("MOD"), mathOf},
+        {QStringLiteral("ROUND"), mathOf},
+        {QStringLiteral("ROUNDUP"), mathOf},
+        {QStringLiteral("ROUNDDOWN"), mathOf},
+        {QStringLiteral("TRUNC"), mathOf},
+        {QStringLiteral("ROW"), positionOf},
+        {QStringLiteral("COLUMN"), positionOf},
+        {QStringLiteral("ROWS"), positionOf},
+        {QStringLiteral("COLUMNS"), positionOf},
+        {QStringLiteral("POWER"), mathOf},
     };
     if (const auto it = handlers.constFind(call.text); it != handlers.constEnd())
         return (*it)(in, call);

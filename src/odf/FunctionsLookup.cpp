@@ -51,7 +51,9 @@ Token partOfDate(Interpreter& in, const Node& call)
         unsure(QStringLiteral("%1 of a date out of the calendar's range").arg(call.text));
     const CivilDate date = dateOf(qint64(serial));
     const QString& name = call.text;
-    return number(name == QLatin1String("YEAR") ? double(date.year) : name == QLatin1String("MONTH") ? date.month : date.day);
+    return number(name == QLatin1String("YEAR")    ? double(date.year)
+                  : name == QLatin1String("MONTH") ? date.month
+                                                   : date.day);
 }
 
 // A criterion of COUNTIF and SUMIF: a number, or a text with an optional comparison before it.
@@ -145,10 +147,9 @@ Token conditional(Interpreter& in, const Node& call)
         ++count;
         if (!sum)
             return true;
-        const CellEntry summed =
-            sumRange ? in.entry(sumRange->sheet, sumRange->firstRow + row - range.firstRow,
-                                sumRange->firstColumn + column - range.firstColumn)
-                     : cell;
+        const CellEntry summed = sumRange ? in.entry(sumRange->sheet, sumRange->firstRow + row - range.firstRow,
+                                                     sumRange->firstColumn + column - range.firstColumn)
+                                          : cell;
         if (summed.value.type == Value::Type::Error)
             throw Raised{summed.value.error};
         if (summed.value.type == Value::Type::Number)
@@ -186,7 +187,9 @@ Token partOfTime(Interpreter& in, const Node& call)
         unsure(QStringLiteral("%1 on a second's edge").arg(call.text));
     const qint64 total = qint64(seconds) % 86400;
     const QString& name = call.text;
-    return number(double(name == QLatin1String("HOUR") ? total / 3600 : name == QLatin1String("MINUTE") ? total / 60 % 60 : total % 60));
+    return number(double(name == QLatin1String("HOUR")     ? total / 3600
+                         : name == QLatin1String("MINUTE") ? total / 60 % 60
+                                                           : total % 60));
 }
 
 Token weekdayFunction(Interpreter& in, const Node& call)
@@ -267,7 +270,8 @@ Token matchOf(Interpreter& in, const Node& call)
     const std::vector<Token> args = evalAll(in, call);
     exactOnly(in, args, 2);
     const Token& range = args[1];
-    if (range.kind != Token::Kind::Reference || (range.firstRow != range.lastRow && range.firstColumn != range.lastColumn))
+    if (range.kind != Token::Kind::Reference ||
+        (range.firstRow != range.lastRow && range.firstColumn != range.lastColumn))
         unsure(QStringLiteral("MATCH in other than a row or column"));
     const Value wanted = wantedOf(in, args[0]);
     const int at = position(in, range, range.firstColumn == range.lastColumn, 0, wanted);
@@ -301,7 +305,8 @@ Token tableLookup(Interpreter& in, const Node& call)
                                      down ? range.firstColumn + int(index) - 1 : range.firstColumn + at);
     if (found.value.type == Value::Type::Error)
         throw Raised{found.value.error};
-    return Token::of(found.value, {found.value.type == Value::Type::Text ? FormatType::Text : FormatType::Number, nullptr});
+    return Token::of(found.value,
+                     {found.value.type == Value::Type::Text ? FormatType::Text : FormatType::Number, nullptr});
 }
 
 Token indexOf(Interpreter& in, const Node& call)
@@ -347,11 +352,11 @@ Token valueOfText(Interpreter& in, const Node& call)
 Token lookupFunction(Interpreter& in, const Node& call, bool& known)
 {
     static const QHash<QString, Token (*)(Interpreter&, const Node&)> handlers{
-        {QStringLiteral("TIME"), timeOfParts},  {QStringLiteral("HOUR"), partOfTime},
-        {QStringLiteral("MINUTE"), partOfTime}, {QStringLiteral("SECOND"), partOfTime},
+        {QStringLiteral("TIME"), timeOfParts},        {QStringLiteral("HOUR"), partOfTime},
+        {QStringLiteral("MINUTE"), partOfTime},       {QStringLiteral("SECOND"), partOfTime},
         {QStringLiteral("WEEKDAY"), weekdayFunction}, {QStringLiteral("MATCH"), matchOf},
-        {QStringLiteral("VLOOKUP"), tableLookup}, {QStringLiteral("HLOOKUP"), tableLookup},
-        {QStringLiteral("INDEX"), indexOf},     {QStringLiteral("VALUE"), valueOfText},
+        {QStringLiteral("VLOOKUP"), tableLookup},     {QStringLiteral("HLOOKUP"), tableLookup},
+        {QStringLiteral("INDEX"), indexOf},           {QStringLiteral("VALUE"), valueOfText},
     };
     if (const auto it = handlers.constFind(call.text); it != handlers.constEnd())
         return (*it)(in, call);

@@ -104,8 +104,8 @@ Token findOf(Interpreter& in, const Node& call, bool search)
         bool found = true;
         for (qsizetype i = 0; i < what.size() && found; ++i) {
             const QChar c = within[at + i];
-            found = any[size_t(i)] ? c != QLatin1Char('\n') && c != QLatin1Char('\r')
-                                   : c.toLower() == what[i].toLower();
+            found =
+                any[size_t(i)] ? c != QLatin1Char('\n') && c != QLatin1Char('\r') : c.toLower() == what[i].toLower();
         }
         if (found)
             return number(double(at + 1));
@@ -224,8 +224,8 @@ Token textFunction(Interpreter& in, const Node& call, bool& known)
             out += s;
         return text(out);
     }
-    const bool one = name == QLatin1String("LEN") || name == QLatin1String("UPPER") ||
-                     name == QLatin1String("LOWER") || name == QLatin1String("TRIM") || name == QLatin1String("T");
+    const bool one = name == QLatin1String("LEN") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") ||
+                     name == QLatin1String("TRIM") || name == QLatin1String("T");
     if (one) {
         arity(call, 1, 1);
         if (name == QLatin1String("T")) {

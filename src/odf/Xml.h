@@ -17,7 +17,20 @@
 namespace odf {
 
 // The namespaces the reader knows; every other one is Other.
-enum class Ns : unsigned char { None, Office, Table, Text, Style, Number, Draw, Loext, Manifest, Formula, OldFormula, Other };
+enum class Ns : unsigned char {
+    None,
+    Office,
+    Table,
+    Text,
+    Style,
+    Number,
+    Draw,
+    Loext,
+    Manifest,
+    Formula,
+    OldFormula,
+    Other
+};
 
 // The office's sheet limits: cells past them are dropped when it loads a file.
 inline constexpr qint64 kMaxRows = 1048576;

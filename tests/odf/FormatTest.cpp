@@ -724,9 +724,10 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
 // negative and zero numbers, a zero as words alone.
 TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
 {
-    const QString section = "<number:number-style style:name=\"%1\" style:volatile=\"true\"><number:text>%2</number:text>"
-                            "<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
-                            "number:grouping=\"true\"/><number:text>%3</number:text></number:number-style>";
+    const QString section =
+        "<number:number-style style:name=\"%1\" style:volatile=\"true\"><number:text>%2</number:text>"
+        "<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+        "number:grouping=\"true\"/><number:text>%3</number:text></number:number-style>";
     const QString styles =
         section.arg("A0", " ", " ") + section.arg("A1", " (", ")") +
         "<number:number-style style:name=\"A2\" style:volatile=\"true\"><number:text> - </number:text>"
@@ -738,9 +739,11 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
         "<style:style style:name=\"ca\" style:family=\"table-cell\" style:data-style-name=\"A\"/>";
     QStringList cells;
     for (const char* value : {"5", "-5", "0", "1234.5", "-0.001", "0.004"})
-        cells << QStringLiteral("<table:table-cell table:style-name=\"ca\" office:value-type=\"float\" office:value=\"%1\"/>")
+        cells << QStringLiteral(
+                     "<table:table-cell table:style-name=\"ca\" office:value-type=\"float\" office:value=\"%1\"/>")
                      .arg(value);
-    cells << "<table:table-cell table:style-name=\"ca\" office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
+    cells << "<table:table-cell table:style-name=\"ca\" "
+             "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
     QTemporaryDir dir;
     const Comparison result = compare(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
     EXPECT_EQ(result.handedOver, QString());

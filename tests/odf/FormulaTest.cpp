@@ -122,8 +122,9 @@ TEST(FormulaResults, NamedRangesOfFixedCellsAreComputed)
         QString stored;
         bool taken;
     } cases[] = {
-        {"a range", "<table:named-range table:name=\"Prices\" table:base-cell-address=\"$S.$A$1\" "
-                    "table:cell-range-address=\"$S.$A$1:.$A$2\"/>",
+        {"a range",
+         "<table:named-range table:name=\"Prices\" table:base-cell-address=\"$S.$A$1\" "
+         "table:cell-range-address=\"$S.$A$1:.$A$2\"/>",
          "", "of:=SUM(Prices)*2", "6.5", true},
         {"a cell of another sheet, named in another case",
          "<table:named-range table:name=\"Rate\" table:base-cell-address=\"$Other.$A$1\" "
@@ -151,14 +152,16 @@ TEST(FormulaResults, NamedRangesOfFixedCellsAreComputed)
             dir.filePath(QStringLiteral("names%1.fods").arg(++n)),
             {{"S",
               {"<table:table-cell office:value-type=\"float\" office:value=\"2\"/>" + formula(c.formula, c.stored),
-               "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1.25\"/></table:table-row>" +
+               "<table:table-row><table:table-cell office:value-type=\"float\" "
+               "office:value=\"1.25\"/></table:table-row>" +
                    c.localNames}},
              {"Other", {"<table:table-cell office:value-type=\"float\" office:value=\"7\"/>"}}});
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QString xml = QString::fromUtf8(file.readAll());
         file.close();
-        xml.replace("</office:spreadsheet>", "<table:named-expressions>" + c.names + "</table:named-expressions></office:spreadsheet>");
+        xml.replace("</office:spreadsheet>",
+                    "<table:named-expressions>" + c.names + "</table:named-expressions></office:spreadsheet>");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(xml.toUtf8());
         file.close();

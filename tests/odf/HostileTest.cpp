@@ -233,9 +233,9 @@ TEST_F(Hostile, DamagedPackagesAreRefusedAsDamaged)
 TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 {
     for (const char* name :
-         {"no-manifest.ods", "no-mimetype-text.ods", "no-mimetype-no-type.ods", "endless-rows.ods", "many-sheets.ods", "same-names.ods", "case-names.ods", "bad-name.ods",
-          "bad-date.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods", "other-currency.ods",
-          "time-in-number-style.ods", "empty-map.ods"}) {
+         {"no-manifest.ods", "no-mimetype-text.ods", "no-mimetype-no-type.ods", "endless-rows.ods", "many-sheets.ods",
+          "same-names.ods", "case-names.ods", "bad-name.ods", "bad-date.ods", "min-decimals.ods", "loop-chain.ods",
+          "common-style-content-data.ods", "other-currency.ods", "time-in-number-style.ods", "empty-map.ods"}) {
         const Outcome outcome = read(file(name));
         EXPECT_FALSE(outcome.taken || outcome.refused) << name << ": " << outcome.reason;
     }
@@ -243,7 +243,8 @@ TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 
 TEST_F(Hostile, StylesAsOtherWritersArrangeThemShowAsInTheOffice)
 {
-    for (const char* name : {"duplicate-styles.ods", "deep-chain.ods", "empty-currency-symbol.ods", "no-mimetype.ods"}) {
+    for (const char* name :
+         {"duplicate-styles.ods", "deep-chain.ods", "empty-currency-symbol.ods", "no-mimetype.ods"}) {
         SCOPED_TRACE(name);
         const Outcome outcome = read(file(name));
         if (outcome.taken)

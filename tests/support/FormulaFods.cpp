@@ -269,9 +269,9 @@ Generator::Generator(unsigned seed, int index)
 
 Input Generator::input()
 {
-    static const char* const numbers[] = {"0",     "1",     "2",       "3",          "7",    "42",    "100", "-1",
-                                          "-5",    "2.5",   "0.1",     "-0.75",      "3.14159", "1.005", "12.345",
-                                          "98765.4321", "-0.0003", "0.5"};
+    static const char* const numbers[] = {"0",       "1",     "2",      "3",          "7",       "42",
+                                          "100",     "-1",    "-5",     "2.5",        "0.1",     "-0.75",
+                                          "3.14159", "1.005", "12.345", "98765.4321", "-0.0003", "0.5"};
     // Numbers the general format shows in scientific notation, in few files: the reader leaves
     // those to the office, and a file with one proves nothing else.
     static const char* const extremes[] = {"1E+15", "123456789012", "0.000012", "1E-07"};
@@ -438,9 +438,8 @@ QString Generator::leaf(Want want)
 
 QString Generator::literal(Want want)
 {
-    static const char* const numbers[] = {"0",   "1",    "2",     "3",     "5",      "10",    "42",
-                                          "-1",  "-7",   "2.5",   "0.5",   "0.1",    "-0.25", "1.5",
-                                          "100", "3.75", "0.001", "1000000"};
+    static const char* const numbers[] = {"0",   "1",   "2",   "3",     "5",   "10",  "42",   "-1",    "-7",
+                                          "2.5", "0.5", "0.1", "-0.25", "1.5", "100", "3.75", "0.001", "1000000"};
     static const char* const texts[] = {"\"abc\"", "\"Abc\"", "\"\"",    "\"3\"",  "\"2.5\"", "\" 7 \"",
                                         "\"x y\"", "\"b\"",   "\"ABC\"", "\"a*\"", "\"a.c\""};
     switch (want) {
