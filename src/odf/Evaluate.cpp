@@ -257,7 +257,7 @@ QString Interpreter::text(const Token& token)
 QString Interpreter::numberText(double value)
 {
     // Where the general format turns to scientific notation, a number's text in a formula differs.
-    const QString text = generalNumber(value);
+    QString text = generalNumber(value);
     if (text.contains(QLatin1Char('E')))
         unsure(QStringLiteral("a large or tiny number as text"));
     return text;

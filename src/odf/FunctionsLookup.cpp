@@ -221,9 +221,8 @@ Value wantedOf(Interpreter& in, const Token& token)
 {
     if (token.kind == Token::Kind::Reference && !token.single())
         unsure(QStringLiteral("a range looked up"));
-    const Value value = token.kind == Token::Kind::Reference
-                            ? in.entry(token.sheet, token.firstRow, token.firstColumn).value
-                            : token.value;
+    Value value = token.kind == Token::Kind::Reference ? in.entry(token.sheet, token.firstRow, token.firstColumn).value
+                                                       : token.value;
     if (value.type == Value::Type::Error)
         throw Raised{value.error};
     if (value.type == Value::Type::Empty || (value.type == Value::Type::Text && value.text.isEmpty()))
