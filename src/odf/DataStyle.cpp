@@ -514,8 +514,17 @@ QString DataStyles::text(const Style* found, const QString& text)
     // A four-part format shows text through its own part, the text style.
     if (!style.maps.empty() && style.maps.size() != 3)
         needOffice(QStringLiteral("a text style with conditions"));
-    if (std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
-        needOffice(QStringLiteral("a text style without the text"));
+    // A four-part format's text part without the text shows its own words instead (measured).
+    if (std::none_of(style.parts.begin(), style.parts.end(),
+                     [](const Part& p) { return p.kind == Part::TextContent; })) {
+        QString words;
+        for (const Part& part : style.parts) {
+            if (part.kind != Part::Literal)
+                needOffice(QStringLiteral("a text style without the text"));
+            words += part.text;
+        }
+        return words;
+    }
     QString out;
     for (const Part& part : style.parts) {
         if (part.kind == Part::Literal)
