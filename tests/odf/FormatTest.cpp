@@ -736,14 +736,23 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
         "</number:text><style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"A0\"/>"
         "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"A1\"/>"
         "<style:map style:condition=\"value()=0\" style:apply-style-name=\"A2\"/></number:text-style>"
-        "<style:style style:name=\"ca\" style:family=\"table-cell\" style:data-style-name=\"A\"/>";
+        "<style:style style:name=\"ca\" style:family=\"table-cell\" style:data-style-name=\"A\"/>"
+        // A text part without the text shows its own words in place of a text.
+        "<number:text-style style:name=\"B\"><number:text>n/a</number:text>"
+        "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"A0\"/>"
+        "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"A1\"/>"
+        "<style:map style:condition=\"value()=0\" style:apply-style-name=\"A2\"/></number:text-style>"
+        "<style:style style:name=\"cb\" style:family=\"table-cell\" style:data-style-name=\"B\"/>";
     QStringList cells;
     for (const char* value : {"5", "-5", "0", "1234.5", "-0.001", "0.004"})
         cells << QStringLiteral(
                      "<table:table-cell table:style-name=\"ca\" office:value-type=\"float\" office:value=\"%1\"/>")
                      .arg(value);
     cells << "<table:table-cell table:style-name=\"ca\" "
-             "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
+             "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>"
+          << "<table:table-cell table:style-name=\"cb\" "
+             "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>"
+          << "<table:table-cell table:style-name=\"cb\" office:value-type=\"float\" office:value=\"-3\"/>";
     QTemporaryDir dir;
     const Comparison result = compare(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
     EXPECT_EQ(result.handedOver, QString());
