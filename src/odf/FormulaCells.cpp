@@ -18,6 +18,8 @@ using formula::Value;
 // Formulas whose formats wait on formulas that wait on others, deeper than this, are left to
 // the office rather than allowed to exhaust the stack.
 constexpr int kMaxDepth = 256;
+// The cells all formulas of a file may read through ranges together: some seconds of work.
+constexpr qint64 kMaxVisits = 200'000'000;
 
 bool closeEnough(double a, double b)
 {
@@ -186,9 +188,14 @@ void FormulaCells::forEach(int sheet, int firstRow, int firstColumn, int lastRow
         const std::vector<Stored>& cells = columns[size_t(c)];
         auto at = std::lower_bound(cells.begin(), cells.end(), firstRow,
                                    [](const Stored& stored, int r) { return stored.row < r; });
-        for (; at != cells.end() && at->row <= lastRow; ++at)
+        for (; at != cells.end() && at->row <= lastRow; ++at) {
+            // Many formulas over large ranges cost more than the reader spends on a file; the
+            // office, which keeps partial results, takes it.
+            if (++visited_ > kMaxVisits)
+                needOffice(QStringLiteral("formulas that read more than %1 cells together").arg(kMaxVisits));
             if (!visit(at->row, c, resolved(*at)))
                 return;
+        }
     }
 }
 

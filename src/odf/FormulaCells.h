@@ -89,6 +89,7 @@ private:
     qint64 memoryBytes_;
     qint64 used_ = 0;
     int depth_ = 0;
+    qint64 visited_ = 0; // cells read through ranges, all formulas together
 };
 
 } // namespace odf
