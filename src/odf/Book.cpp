@@ -4,6 +4,7 @@
 #include "CellValue.h"
 #include "DataStyle.h"
 #include "FormulaCells.h"
+#include "FormulaRead.h"
 #include "Package.h"
 #include "Paragraphs.h"
 #include "Xml.h"
@@ -68,7 +69,7 @@ public:
             } else if (in.is(Ns::Table, "calculation-settings")) {
                 readCalculationSettings(in);
             } else if (in.is(Ns::Table, "named-expressions")) {
-                readNames(in);
+                names_.ranges = readNames(in).ranges; // the sheets' own names stay known
             } else if (in.is(Ns::Office, "document") || in.is(Ns::Office, "document-content") ||
                        in.is(Ns::Office, "document-styles") || in.is(Ns::Office, "body") ||
                        in.is(Ns::Office, "spreadsheet")) {
@@ -86,47 +87,12 @@ public:
         }
     }
 
-    // Numbers count days from 1899-12-30 unless the document says otherwise; how texts compare
-    // in formulas is said here too.
     void readCalculationSettings(XmlStream& in)
     {
-        auto flag = [&in](const char* name, bool byDefault) {
-            const XmlValue value = in.attribute(Ns::Table, name);
-            return value.isNull() ? byDefault : value == "true";
-        };
-        settings_.caseSensitive = flag("case-sensitive", true);
-        settings_.wholeCell = flag("search-criteria-must-apply-to-whole-cell", true);
-        settings_.regularExpressions = flag("use-regular-expressions", true);
-        settings_.wildcards = flag("use-wildcards", false);
-        precisionAsShown_ = flag("precision-as-shown", false);
-        while (in.nextChild()) {
-            if (in.is(Ns::Table, "iteration") && in.attribute(Ns::Table, "status") == "enable")
-                iterative_ = true;
-            if (in.is(Ns::Table, "null-date")) {
-                const XmlValue date = in.attribute(Ns::Table, "date-value");
-                if (!date.isEmpty() && date != "1899-12-30")
-                    needOffice(QStringLiteral("days counted from another date"));
-            }
-            in.skip();
-        }
-    }
-
-    // The document's named ranges; a named expression, or a range relative to its base cell,
-    // is kept nameless, so that a formula naming it goes to the office.
-    void readNames(XmlStream& in)
-    {
-        static const QRegularExpression absolute(
-            QStringLiteral("^(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]{1,3}\\$[0-9]{1,7}(:(\\$?('[^']*'|[^.':]*))?\\.\\$[A-Z]"
-                           "{1,3}\\$[0-9]{1,7})?$"));
-        while (in.nextChild()) {
-            const QString name = in.attribute(Ns::Table, "name").toString().toCaseFolded();
-            const QString address = in.attribute(Ns::Table, "cell-range-address").toString();
-            if (in.is(Ns::Table, "named-range") && absolute.match(address).hasMatch())
-                names_.ranges.insert(name, address);
-            else
-                names_.ranges.insert(name, QString());
-            in.skip();
-        }
+        const CalculationSettings read = odf::readCalculationSettings(in);
+        settings_ = read.formulas;
+        precisionAsShown_ = read.precisionAsShown;
+        iterative_ = read.iterative;
     }
 
     Book take()
@@ -489,7 +455,7 @@ private:
         if (!style.general) {
             if (!fitsFamily(cell.type, style.family))
                 return {FormatType::Unknown, nullptr};
-            return {dataStyleType(*style.style), style.style};
+            return formatOfStyle(style.style);
         }
         if (cell.type == ValueType::Float)
             return {FormatType::Number, nullptr};
@@ -512,40 +478,7 @@ private:
         }
     }
 
-    // The format a data style gives a cell, whatever its value.
-    static formula::Format styleFormat(const DataStyle& style)
-    {
-        if (style.general)
-            return {formula::FormatType::Number, nullptr};
-        if (style.family == DataStyles::Style::Text)
-            return {formula::FormatType::Text, nullptr};
-        return {dataStyleType(*style.style), style.style};
-    }
-
-    static formula::FormatType dataStyleType(const DataStyles::Style& style)
-    {
-        using formula::FormatType;
-        switch (style.family) {
-        case DataStyles::Style::Number:
-            return FormatType::Styled;
-        case DataStyles::Style::Percentage:
-            return FormatType::Percent;
-        case DataStyles::Style::Currency:
-            return FormatType::Currency;
-        case DataStyles::Style::Boolean:
-            return FormatType::Logical;
-        case DataStyles::Style::Time:
-            return style.duration ? FormatType::Duration : FormatType::Time;
-        case DataStyles::Style::Date:
-            for (const DataStyles::Part& part : style.parts)
-                if (part.kind == DataStyles::Part::Hours || part.kind == DataStyles::Part::Minutes ||
-                    part.kind == DataStyles::Part::Seconds)
-                    return FormatType::DateTime;
-            return FormatType::Date;
-        default:
-            return FormatType::Unknown;
-        }
-    }
+    static formula::Format styleFormat(const DataStyle& style) { return formatOfStyle(style.style); }
 
     // A cell's value held until its row is known to repeat: a formula's own, or a value's.
     void holdValue(qint64 column, qint64 repeat, qint64 rows, bool emptyText)
