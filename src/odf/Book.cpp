@@ -366,7 +366,7 @@ private:
         // error the office wrote (a text without its separate value) is computed as any such text.
         const bool readsAsError =
             formula::errorOf(written) != formula::Error::Other || written.startsWith(QLatin1String("Err:"));
-        const bool error = readsAsError && formulaSource_.find('#') != std::string::npos;
+        bool error = readsAsError && formulaSource_.find('#') != std::string::npos;
         // A stored text reading as an error: whether the office computes it again depends on more
         // than the reader knows (measured both ways).
         if (readsAsError && cell.textual() && cell.hasStringValue)
@@ -380,6 +380,12 @@ private:
         // A zero with an empty paragraph may be an empty result: the office computes it again.
         const bool zero = !cell.textual() && cell.number == 0 && !paragraphs.empty() && paragraphs.text().isEmpty();
         const bool inferred = style.general && computedInGeneral(cell, column);
+        // A number the office computes again anyway, whose paragraph holds the error it computed
+        // (NA() is stored as a zero with "#N/A"): the error is what to reproduce.
+        // A zero whose paragraph reads as an error holds that error for the office, whatever the
+        // style (measured): computed too, the error is what to reproduce.
+        const bool zeroError = readsAsError && !cell.textual() && cell.number == 0;
+        error = error || (readsAsError && !cell.textual() && inferred) || zeroError;
         const bool shown = error || none || text || zero || inferred;
         // A text style would dress the result in words of its own.
         if (shown && DataStyles::family(style.style) == DataStyles::Style::Text)

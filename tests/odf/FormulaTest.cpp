@@ -57,6 +57,15 @@ TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
         {"a function the office does not know", formula("of:=NOSUCHFUNCTION([.A1])", "0"), Expect::HandOver},
         {"a division by zero", formula("of:=1/0", "0"), Expect::HandOver},
         {"a circular reference", formula("of:=[.B1]+1", "1"), Expect::HandOver},
+        // The office keeps an error as a zero and the error's text; in a style of its own too.
+        {"an error kept as a zero and its text",
+         "<table:table-cell table:style-name=\"ce1\" table:formula=\"of:=NA()\" office:value-type=\"float\" "
+         "office:value=\"0\"><text:p>#N/A</text:p></table:table-cell>",
+         Expect::Take},
+        {"an error's text on a formula that computes a number",
+         "<table:table-cell table:style-name=\"ce1\" table:formula=\"of:=1+1\" office:value-type=\"float\" "
+         "office:value=\"0\"><text:p>#N/A</text:p></table:table-cell>",
+         Expect::HandOver},
         // With a data style of its own the office shows the stored result, however it came about.
         {"arithmetic in a number style, stored off", formula("of:=1+1", "5", styled), Expect::Take},
         {"a reference in a number style, stored off", formula("of:=[.A1]*2", "7", styled), Expect::Take},
