@@ -278,8 +278,7 @@ private:
         QString separate;
         double number = 0;
         QString currency;
-        std::string_view formula; // valid until the cell's children are read
-        bool oldSyntax = false;   // oooc:, an older syntax of the same formulas
+        bool oldSyntax = false; // oooc:, an older syntax of the same formulas
         bool ownStyle = false;
         const DataStyle* dataStyle = nullptr; // of the cell's own style
 

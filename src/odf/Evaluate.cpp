@@ -35,12 +35,6 @@ double approxSub(double a, double b)
     return a - b;
 }
 
-bool dateLike(FormatType type)
-{
-    return type == FormatType::Date || type == FormatType::Time || type == FormatType::DateTime ||
-           type == FormatType::Duration;
-}
-
 // The kind of a sum or difference of two operands of these kinds (Undefined: neither a date
 // nor a time): days from a date are a date, a date less a date is days, times make a duration.
 FormatType dateArithmetic(FormatType first, FormatType second)

@@ -15,32 +15,9 @@ namespace {
 using Args = std::vector<Token>;
 using Handler = Token (*)(Interpreter&, const Node&);
 
-Token number(double value, FormatType type = FormatType::Number)
-{
-    if (!std::isfinite(value))
-        unsure(QStringLiteral("a result past the numbers the office holds"));
-    return Token::of(Value::ofNumber(value), {type, nullptr});
-}
-
 Token truth(bool value)
 {
     return number(value ? 1 : 0, FormatType::Logical);
-}
-
-// Every argument, left to right, as the office pushes them before the function runs.
-Args evalAll(Interpreter& in, const Node& call)
-{
-    Args args;
-    args.reserve(call.args.size());
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
-    return args;
-}
-
-void arity(const Node& call, size_t least, size_t most)
-{
-    if (call.args.size() < least || call.args.size() > most)
-        unsure(QStringLiteral("%1 of %2 arguments").arg(call.text).arg(call.args.size()));
 }
 
 // The value a single token stands for, errors included, as IS functions see it.
@@ -56,17 +33,10 @@ Value valueOf(Interpreter& in, const Token& token)
     return token.value;
 }
 
-bool dateLike(FormatType type)
-{
-    return type == FormatType::Date || type == FormatType::Time || type == FormatType::DateTime ||
-           type == FormatType::Duration;
-}
-
 // SUM and its kin: the numbers of every argument (the last argument first, a range column by
 // column), and the format of the number read last, which the result takes.
 struct Numbers {
     std::vector<double> values;
-    int texts = 0, errors = 0, cells = 0;
     Format last = numberFormat();
 };
 
@@ -85,18 +55,13 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors,
         if (arg.kind == Token::Kind::Reference) {
             bool first = true;
             in.forEachIn(arg, [&](int, int, const CellEntry& cell) {
-                ++out.cells;
                 if (cell.value.type == Value::Type::Number) {
                     out.values.push_back(cell.value.number);
                     if (first || !arg.area || rangeFormat == RangeFormat::LastCell)
                         out.last = cell.format;
                     first = false;
-                } else if (cell.value.type == Value::Type::Text) {
-                    ++out.texts;
-                } else if (cell.value.type == Value::Type::Error) {
-                    if (raiseErrors)
-                        throw Raised{cell.value.error};
-                    ++out.errors;
+                } else if (cell.value.type == Value::Type::Error && raiseErrors) {
+                    throw Raised{cell.value.error};
                 }
                 return true;
             });
@@ -104,7 +69,6 @@ Numbers numbersOf(Interpreter& in, const Args& args, bool raiseErrors,
                 out.last = in.formatAtEnd(arg);
             continue;
         }
-        ++out.cells;
         if (arg.value.type == Value::Type::Error)
             throw Raised{arg.value.error};
         if (arg.value.type != Value::Type::Number)

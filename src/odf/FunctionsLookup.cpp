@@ -11,25 +11,6 @@ namespace odf::formula {
 
 namespace {
 
-Token number(double value, FormatType type = FormatType::Number)
-{
-    return Token::of(Value::ofNumber(value), {type, nullptr});
-}
-
-void arity(const Node& call, size_t least, size_t most)
-{
-    if (call.args.size() < least || call.args.size() > most)
-        unsure(QStringLiteral("%1 of %2 arguments").arg(call.text).arg(call.args.size()));
-}
-
-std::vector<Token> evalAll(Interpreter& in, const Node& call)
-{
-    std::vector<Token> args;
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
-    return args;
-}
-
 Token dateOfParts(Interpreter& in, const Node& call)
 {
     arity(call, 3, 3);

@@ -8,16 +8,6 @@ namespace odf::formula {
 
 namespace {
 
-Token text(QString value)
-{
-    return Token::of(Value::ofText(std::move(value)), {FormatType::Text, nullptr});
-}
-
-Token number(double value)
-{
-    return Token::of(Value::ofNumber(value), numberFormat());
-}
-
 bool ascii(const QString& s)
 {
     for (const QChar c : s)
@@ -31,12 +21,6 @@ void plain(const QString& s)
     for (const QChar c : s)
         if (c.isSurrogate())
             unsure(QStringLiteral("text beyond the basic plane"));
-}
-
-void arity(const Node& call, size_t least, size_t most)
-{
-    if (call.args.size() < least || call.args.size() > most)
-        unsure(QStringLiteral("%1 of %2 arguments").arg(call.text).arg(call.args.size()));
 }
 
 // A count argument: a whole number from zero on.
@@ -53,9 +37,7 @@ qsizetype count(Interpreter& in, const Token& token)
 // The texts of every argument, pushed left to right and read last first, as the office does.
 std::vector<QString> texts(Interpreter& in, const Node& call)
 {
-    std::vector<Token> args;
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
+    const std::vector<Token> args = evalAll(in, call);
     std::vector<QString> out(args.size());
     for (size_t i = args.size(); i-- > 0;) {
         if (args[i].kind == Token::Kind::Reference && !args[i].single())
@@ -71,9 +53,7 @@ std::vector<QString> texts(Interpreter& in, const Node& call)
 Token findOf(Interpreter& in, const Node& call, bool search)
 {
     arity(call, 2, 3);
-    std::vector<Token> args;
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
+    const std::vector<Token> args = evalAll(in, call);
     const qsizetype start = args.size() > 2 ? count(in, args[2]) : 1;
     const QString within = in.text(args[1]);
     const QString what = in.text(args[0]);
@@ -136,9 +116,7 @@ Token trimOf(const QString& s)
 Token substituteOf(Interpreter& in, const Node& call)
 {
     arity(call, 3, 4);
-    std::vector<Token> args;
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
+    const std::vector<Token> args = evalAll(in, call);
     const qsizetype which = args.size() > 3 ? count(in, args[3]) : 0;
     const QString by = in.text(args[2]);
     const QString what = in.text(args[1]);
@@ -168,9 +146,7 @@ Token partOf(Interpreter& in, const Node& call)
     const QString& name = call.text;
     const bool mid = name == QLatin1String("MID");
     arity(call, mid ? 3 : 1, mid ? 3 : 2);
-    std::vector<Token> args;
-    for (const Node& arg : call.args)
-        args.push_back(in.eval(arg));
+    const std::vector<Token> args = evalAll(in, call);
     if (mid) {
         const qsizetype length = count(in, args[2]);
         const qsizetype start = count(in, args[1]);

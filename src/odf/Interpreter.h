@@ -5,6 +5,7 @@
 #include "Evaluate.h"
 #include "Xml.h"
 
+#include <cmath>
 #include <vector>
 
 namespace odf::formula {
@@ -62,8 +63,6 @@ public:
     // The format of the cell a walk through a range ends on: its last.
     Format formatAtEnd(const Token& range) { return cells_.formatAt(range.sheet, range.lastRow, range.lastColumn); }
 
-    Format lastRead() const { return last_; }
-    void setLastRead(Format format) { last_ = format; }
     const Settings& settings() const { return settings_; }
     int row() const { return row_; }
     int column() const { return column_; }
@@ -96,6 +95,41 @@ Token callFunction(Interpreter& in, const Node& call);
 inline Format numberFormat()
 {
     return {FormatType::Number, nullptr};
+}
+
+inline bool dateLike(FormatType type)
+{
+    return type == FormatType::Date || type == FormatType::Time || type == FormatType::DateTime ||
+           type == FormatType::Duration;
+}
+
+// What the functions share: their results as tokens, their arguments.
+inline Token number(double value, FormatType type = FormatType::Number)
+{
+    if (!std::isfinite(value))
+        unsure(QStringLiteral("a result past the numbers the office holds"));
+    return Token::of(Value::ofNumber(value), {type, nullptr});
+}
+
+inline Token text(QString value)
+{
+    return Token::of(Value::ofText(std::move(value)), {FormatType::Text, nullptr});
+}
+
+// Every argument, left to right, as the office pushes them before the function runs.
+inline std::vector<Token> evalAll(Interpreter& in, const Node& call)
+{
+    std::vector<Token> args;
+    args.reserve(call.args.size());
+    for (const Node& arg : call.args)
+        args.push_back(in.eval(arg));
+    return args;
+}
+
+inline void arity(const Node& call, size_t least, size_t most)
+{
+    if (call.args.size() < least || call.args.size() > most)
+        unsure(QStringLiteral("%1 of %2 arguments").arg(call.text).arg(call.args.size()));
 }
 
 } // namespace odf::formula
