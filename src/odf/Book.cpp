@@ -246,9 +246,8 @@ private:
     const DataStyle& dataStyleOf(std::string_view cellStyle, const QString& inherited)
     {
         auto resolve = [this](DataStyle& to, const QString& style) {
-            // The office leaves a cell of a style it does not know without one.
-            if (!style.isEmpty() && !styles_.has(style))
-                needOffice(QStringLiteral("a cell style that is not there"));
+            // Measured: a cell style that is not there is a style of the cell's own that names
+            // no data style; the default style's then shows.
             to.style = styles_.dataStyle(style);
             to.general = DataStyles::isGeneral(to.style);
             to.family = DataStyles::family(to.style);

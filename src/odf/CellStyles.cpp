@@ -72,16 +72,16 @@ const DataStyles::Style* CellStyles::dataStyle(const QString& cellStyle) const
     for (qsizetype depth = 0; style; ++depth) {
         if (depth > common_.size())
             needOffice(QStringLiteral("cell styles that are their own parents"));
-        if (style->hasData)
+        // Measured: a data style that is not there is as none named, the parent's then shows.
+        if (style->hasData && data_.contains(style->data, style->where))
             return data_.lookup(style->data, style->where);
         // Measured both ways: an automatic style inherits its parent's, a common one may not.
         if (style->emptyCommonData)
             needOffice(QStringLiteral("a common cell style with an empty data style name"));
         if (style->parent.isEmpty())
             break;
+        // Measured: a parent that is not there is as none named.
         style = common(style->parent);
-        if (!style)
-            needOffice(QStringLiteral("a cell style whose parent is not there"));
     }
     if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)
         return data_.lookup(it->data, Where::Common);

@@ -250,6 +250,13 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
     return content.contains(name) ? &elsewhere : &missing;
 }
 
+bool DataStyles::contains(const QString& name, Where /*from*/) const
+{
+    // The office does not look into content.xml for a common style's data style, but what it
+    // shows then is left to it: such a name counts as there.
+    return styles_[int(Where::Common)].contains(name) || styles_[int(Where::Content)].contains(name);
+}
+
 const DataStyles::Style& DataStyles::find(const QString& name, Where from) const
 {
     if (name.isEmpty())

@@ -63,7 +63,8 @@ void readText(XmlStream& in, DataStyles::Style& style, const QString& name, Data
         style.refuse(QStringLiteral("a percent sign in a number style"));
     // The office leaves a lone separator or space unquoted in some styles, where the format
     // code of another language may read it as one of its own separators.
-    if (name == QLatin1String("text") && style.locale) {
+    if (name == QLatin1String("text") && style.locale && style.family != DataStyles::Style::Date &&
+        style.family != DataStyles::Style::Time) {
         const QString bare = part.text.trimmed();
         if (bare.size() <= 1 && (bare.isEmpty() || QStringLiteral(".,'").contains(bare) ||
                                  bare == style.locale->decimal || bare == style.locale->thousands))
@@ -238,6 +239,48 @@ void arrangeAutomatically(DataStyles::Style& style)
     parts = std::move(arranged);
 }
 
+// An automatically ordered date with a time of day the office shows in one of its own formats
+// (measured): with seconds as MM/DD/YYYY HH:MM:SS, with a four-digit year and minutes as
+// MM/DD/YYYY HH:MM AM/PM. Other such styles it keeps as written or arranges by rules not known here.
+void orderWithTime(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    int counts[Part::AmPm + 1] = {};
+    bool longYear = false;
+    bool plain = true; // numbers only, seconds without a fraction
+    for (const Part& part : style.parts) {
+        ++counts[part.kind];
+        longYear = longYear || (part.kind == Part::Year && part.longForm);
+        plain = plain && !part.textual && !(part.kind == Part::Seconds && part.decimals > 0);
+    }
+    if (!counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] && !counts[Part::AmPm])
+        return; // a date alone is arranged as the locale orders it
+    const bool dateAndTime = plain && counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1 &&
+                             counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && !counts[Part::DayOfWeek] &&
+                             int(style.parts.size()) - counts[Part::Literal] ==
+                                 5 + counts[Part::Seconds] + counts[Part::AmPm];
+    auto part = [](Part::Kind kind, const char* text = "") {
+        Part p;
+        p.kind = kind;
+        p.text = QString::fromLatin1(text);
+        p.longForm = true;
+        return p;
+    };
+    if (dateAndTime && counts[Part::Seconds] == 1 && !counts[Part::AmPm]) {
+        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day),     part(Part::Literal, "/"),
+                       part(Part::Year),  part(Part::Literal, " "), part(Part::Hours),   part(Part::Literal, ":"),
+                       part(Part::Minutes), part(Part::Literal, ":"), part(Part::Seconds)};
+    } else if (dateAndTime && !counts[Part::Seconds] && longYear) {
+        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),  part(Part::Literal, "/"),
+                       part(Part::Year),    part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
+                       part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
+    } else {
+        style.refuse(QStringLiteral("an automatically ordered date with a time of day"));
+        return;
+    }
+    style.automaticOrder = false;
+}
+
 // The office reads a date or time style through a format code, where "MM" is a month or minutes
 // by what stands around it; only the arrangements whose reading is certain are taken: date parts
 // once each, then hours, minutes and seconds in this order, then AM/PM.
@@ -264,6 +307,8 @@ void checkDateParts(DataStyles::Style& style)
             }
         }
     }
+    if (style.automaticOrder)
+        orderWithTime(style);
     if (style.automaticOrder)
         arrangeAutomatically(style);
     // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
@@ -353,22 +398,44 @@ void checkWhole(DataStyles::Style& style)
         style.refuse(QStringLiteral("a data style with the conditions %1").arg(pattern));
 }
 
-// The one style the office writes whole from its locale for a formula's result: a date with its
-// time of day in the locale's standard order (M/D/Y h:mm AM/PM), which it shows in its own
-// en-US standard format whatever the parts say.
-bool isStandardDateTime(DataStyles::Style& style)
+// A date style taken from its locale's formats and ordered by it is shown in one of the office's
+// own en-US formats, whatever the order and widths written (measured): day, month and year as
+// the short date, with the weekday as the long date, with hours and minutes as the standard date
+// and time. Other sets of parts are left to the office.
+bool systemDate(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    static const Part::Kind order[] = {Part::Month,   Part::Literal, Part::Day,   Part::Literal,
-                                       Part::Year,    Part::Literal, Part::Hours, Part::Literal,
-                                       Part::Minutes, Part::Literal, Part::AmPm};
-    if (style.family != DataStyles::Style::Date || !style.automaticOrder || !style.maps.empty() ||
-        style.parts.size() != std::size(order))
+    if (style.family != DataStyles::Style::Date || !style.automaticOrder || !style.maps.empty())
         return false;
-    for (size_t i = 0; i < style.parts.size(); ++i)
-        if (style.parts[i].kind != order[i] || style.parts[i].textual)
-            return false;
-    style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
+    int counts[Part::AmPm + 1] = {};
+    for (const Part& part : style.parts)
+        ++counts[part.kind];
+    const bool date = counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1;
+    const int others = int(style.parts.size()) - counts[Part::Literal] - 3;
+    if (!date || counts[Part::Currency] || counts[Part::Number] || counts[Part::TextContent] || counts[Part::Boolean])
+        return false;
+    auto part = [](Part::Kind kind, const char* text = "", bool longForm = false, bool textual = false) {
+        Part p;
+        p.kind = kind;
+        p.text = QString::fromLatin1(text);
+        p.longForm = longForm;
+        p.textual = textual;
+        return p;
+    };
+    if (others == 0) {
+        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day), part(Part::Literal, "/"),
+                       part(Part::Year)};
+    } else if (others == 1 && counts[Part::DayOfWeek] == 1) {
+        style.parts = {part(Part::DayOfWeek, "", true), part(Part::Literal, ", "), part(Part::Month, "", true, true),
+                       part(Part::Literal, " "),        part(Part::Day),          part(Part::Literal, ", "),
+                       part(Part::Year, "", true)};
+    } else if (others == 2 && counts[Part::Hours] == 1 && counts[Part::Minutes] == 1) {
+        style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
+    } else if (others == 3 && counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && counts[Part::AmPm] == 1) {
+        style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
+    } else {
+        return false;
+    }
     style.automaticOrder = false;
     return true;
 }
@@ -402,8 +469,7 @@ void DataStyles::read(XmlStream& in, Where where)
         !in.attribute(Ns::Number, "script").isEmpty() || !tag.isEmpty() ||
         !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
         style.locale = otherLocale(language.toString(), country.toString(), tag, in);
-        if (!style.locale ||
-            (style.family != Style::Number && style.family != Style::Percentage && style.family != Style::Currency))
+        if (!style.locale || style.family == Style::Boolean)
             style.refuse(QStringLiteral("a data style of another language"));
     }
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
@@ -411,10 +477,9 @@ void DataStyles::read(XmlStream& in, Where where)
     style.duration = in.attribute(Ns::Number, "truncate-on-overflow") == "false";
     style.isVolatile = in.attribute(Ns::Style, "volatile") == "true";
     style.automaticOrder = in.attribute(Ns::Number, "automatic-order") == "true";
-    // A style without a language is shown in the office's own, en-US, and so is an automatically
-    // ordered one; one taken whole from its language's formats is left to the office unless named.
-    const bool fromLocale =
-        in.attribute(Ns::Number, "format-source") == "language" && (language != "en" || country != "US");
+    // A style without a language is shown in the office's own, en-US; one taken whole from its
+    // language's formats is left to the office unless it is a date style of en-US.
+    const bool fromLocale = in.attribute(Ns::Number, "format-source") == "language";
     while (in.nextChild()) {
         if (in.is(Ns::Style, "text-properties")) {
             in.skip(); // colours do not change the text
@@ -432,8 +497,22 @@ void DataStyles::read(XmlStream& in, Where where)
             in.skip();
         }
     }
-    if (fromLocale && !isStandardDateTime(style))
-        style.refuse(QStringLiteral("a data style arranged by an unnamed locale"));
+    // Digits read alike in every language; names, AM/PM, a fraction's separator and an order
+    // of the locale's own do not.
+    if (style.locale && (style.family == Style::Date || style.family == Style::Time)) {
+        const bool named = std::any_of(style.parts.begin(), style.parts.end(), [](const DataStyles::Part& p) {
+            return (p.kind == DataStyles::Part::Month && p.textual) || p.kind == DataStyles::Part::DayOfWeek ||
+                   p.kind == DataStyles::Part::AmPm || (p.kind == DataStyles::Part::Seconds && p.decimals > 0);
+        });
+        if (named || style.automaticOrder)
+            style.refuse(QStringLiteral("a date or time style of another language"));
+    }
+    if (fromLocale && !style.locale && style.family == Style::Date && style.automaticOrder) {
+        if (!systemDate(style))
+            style.refuse(QStringLiteral("a data style arranged by its locale"));
+    } else if (fromLocale && (style.locale || (style.family != Style::Date && (language != "en" || country != "US")))) {
+        style.refuse(QStringLiteral("a data style arranged by its locale"));
+    }
     checkWhole(style);
     if (name.isEmpty())
         return; // no cell can name it

@@ -670,54 +670,109 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
 {
+    // Each style as written, and as taken whole from the locale's formats (format-source), which
+    // the office shows in one of its own formats by the parts the style has.
     const struct {
         QString style;
-        Expect expect;
+        Expect written;
+        Expect fromLocale;
     } cases[] = {
         {"<number:month number:style=\"long\"/><number:text>/</number:text><number:day number:style=\"long\"/>"
          "<number:text>/</number:text><number:year number:style=\"long\"/>",
-         Expect::Take},
+         Expect::Take, Expect::Take},
         {"<number:day-of-week/><number:text>, </number:text><number:month/><number:text>/</number:text><number:day/>"
          "<number:text>/</number:text><number:year/><number:text> "
          "</number:text><number:hours/><number:text>:</number:text>"
          "<number:minutes number:style=\"long\"/>",
-         Expect::Take},
+         Expect::Either, Expect::Either},
         {"<number:month number:style=\"long\"/><number:text>.</number:text><number:day number:style=\"long\"/>"
          "<number:text>.</number:text><number:year number:style=\"long\"/>",
-         Expect::Take},
+         Expect::Take, Expect::Take},
         {"<number:day number:style=\"long\"/><number:text>/</number:text><number:month number:style=\"long\"/>"
          "<number:text>/</number:text><number:year/>",
-         Expect::Take},
+         Expect::Take, Expect::Take},
         {"<number:year number:style=\"long\"/><number:text>-</number:text><number:month number:style=\"long\"/>"
          "<number:text>-</number:text><number:day number:style=\"long\"/>",
-         Expect::Take},
+         Expect::Take, Expect::Take},
         {"<number:month number:textual=\"true\"/><number:text> </number:text><number:day/><number:text>, </number:text>"
          "<number:year number:style=\"long\"/>",
-         Expect::Either},
+         Expect::Either, Expect::Take},
+        {"<number:day-of-week/><number:text> </number:text><number:day/><number:text> </number:text>"
+         "<number:month number:textual=\"true\"/><number:text> </number:text><number:year/>",
+         Expect::Either, Expect::Take},
+        {"<number:day/><number:text>/</number:text><number:month/><number:text>/</number:text><number:year/>"
+         "<number:text> </number:text><number:hours/><number:text>:</number:text><number:minutes/>",
+         Expect::Either, Expect::Take},
+        {"<number:month/><number:text>/</number:text><number:day/><number:text>/</number:text><number:year/>"
+         "<number:text> </number:text><number:hours/><number:text>:</number:text><number:minutes/>"
+         "<number:text>:</number:text><number:seconds/>",
+         Expect::Take, Expect::Either},
+        {"<number:day number:style=\"long\"/><number:text>.</number:text><number:month number:style=\"long\"/>"
+         "<number:text>.</number:text><number:year number:style=\"long\"/><number:text> </number:text>"
+         "<number:hours number:style=\"long\"/><number:text>:</number:text><number:minutes number:style=\"long\"/>",
+         Expect::Take, Expect::Take},
     };
     QTemporaryDir dir;
     int n = 0;
     for (const auto& c : cases) {
         for (const QString& language : {QString(), QStringLiteral(" number:language=\"en\" number:country=\"US\"")}) {
-            SCOPED_TRACE((c.style + language).toStdString());
-            const QString styles =
-                "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"" + language + ">" + c.style +
-                "</number:date-style>"
-                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
-            QStringList cells;
-            for (const char* date : {"2020-01-05", "1999-12-31T23:59:00", "2024-02-29T08:05:00", "1900-03-01"})
-                cells << QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
-                                        "office:date-value=\"%1\"/>")
-                             .arg(date);
-            const Comparison result =
-                compare(writeFodsMarkup(dir.filePath(QStringLiteral("auto%1.fods").arg(++n)), {{"S", cells}}, styles));
-            if (c.expect == Expect::Take) {
-                EXPECT_EQ(result.handedOver, QString());
+            for (const bool fromLocale : {false, true}) {
+                const QString attributes =
+                    language + (fromLocale ? QStringLiteral(" number:format-source=\"language\"") : QString());
+                SCOPED_TRACE((c.style + attributes).toStdString());
+                const QString styles = "<number:date-style style:name=\"N1\" number:automatic-order=\"true\"" +
+                                       attributes + ">" + c.style +
+                                       "</number:date-style>"
+                                       "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
+                                       "style:data-style-name=\"N1\"/>";
+                QStringList cells;
+                for (const char* date : {"2020-01-05", "1999-12-31T23:59:00", "2024-02-29T08:05:00", "1900-03-01"})
+                    cells << QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
+                                            "office:date-value=\"%1\"/>")
+                                 .arg(date);
+                const Comparison result = compare(
+                    writeFodsMarkup(dir.filePath(QStringLiteral("auto%1.fods").arg(++n)), {{"S", cells}}, styles));
+                if ((fromLocale ? c.fromLocale : c.written) == Expect::Take) {
+                    EXPECT_EQ(result.handedOver, QString());
+                }
+                for (const std::string& problem : result.problems)
+                    ADD_FAILURE() << problem;
             }
-            for (const std::string& problem : result.problems)
-                ADD_FAILURE() << problem;
         }
     }
+}
+
+// A cell style, a parent or a data style that is not there is as none named: the cell keeps a
+// style of its own (its formula's stored result shown, its truth value as TRUE), without that
+// data style, and a parent's data style shows through a missing one.
+TEST(DataStyles, StylesThatAreNotThereAreAsNoneNamed)
+{
+    const QString common = "<number:number-style style:name=\"N3\"><number:number number:decimal-places=\"3\" "
+                           "number:min-integer-digits=\"1\"/></number:number-style>"
+                           "<style:style style:name=\"P\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>";
+    const QString styles =
+        "<style:style style:name=\"orphan\" style:family=\"table-cell\" style:parent-style-name=\"Gone\"/>"
+        "<style:style style:name=\"lost\" style:family=\"table-cell\" style:parent-style-name=\"P\" "
+        "style:data-style-name=\"N99\"/>"
+        "<style:style style:name=\"nodata\" style:family=\"table-cell\" style:data-style-name=\"N99\"/>";
+    const QString cell = "<table:table-cell table:style-name=\"%1\" office:value-type=\"%2\" %3><text:p>x</text:p>"
+                         "</table:table-cell>";
+    QStringList cells;
+    for (const char* style : {"ghost", "orphan", "lost", "nodata"}) {
+        cells << cell.arg(style, "float", "office:value=\"2.5\"")
+              << cell.arg(style, "float", "office:value=\"5\" table:formula=\"of:=1+1\"");
+        // (A truth value in the parent's number style is another matter.)
+        if (QLatin1String(style) != QLatin1String("lost"))
+            cells << cell.arg(style, "boolean", "office:boolean-value=\"true\"")
+                  << cell.arg(style, "percentage", "office:value=\"0.5\"");
+    }
+    cells << cell.arg("ghost", "date", "office:date-value=\"2020-01-02\"")
+          << cell.arg("nodata", "string", "").replace("<text:p>x", "<text:p>words");
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("missing.fods"), {{"S", cells}}, styles, common));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
 }
 
 // The four-part format of accounting styles: a text style whose sections show positive,
