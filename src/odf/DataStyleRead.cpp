@@ -255,10 +255,10 @@ void orderWithTime(DataStyles::Style& style)
     }
     if (!counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] && !counts[Part::AmPm])
         return; // a date alone is arranged as the locale orders it
-    const bool dateAndTime = plain && counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1 &&
-                             counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && !counts[Part::DayOfWeek] &&
-                             int(style.parts.size()) - counts[Part::Literal] ==
-                                 5 + counts[Part::Seconds] + counts[Part::AmPm];
+    const bool dateAndTime =
+        plain && counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1 &&
+        counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && !counts[Part::DayOfWeek] &&
+        int(style.parts.size()) - counts[Part::Literal] == 5 + counts[Part::Seconds] + counts[Part::AmPm];
     auto part = [](Part::Kind kind, const char* text = "") {
         Part p;
         p.kind = kind;
@@ -267,11 +267,11 @@ void orderWithTime(DataStyles::Style& style)
         return p;
     };
     if (dateAndTime && counts[Part::Seconds] == 1 && !counts[Part::AmPm]) {
-        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day),     part(Part::Literal, "/"),
-                       part(Part::Year),  part(Part::Literal, " "), part(Part::Hours),   part(Part::Literal, ":"),
+        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),    part(Part::Literal, "/"),
+                       part(Part::Year),    part(Part::Literal, " "), part(Part::Hours),  part(Part::Literal, ":"),
                        part(Part::Minutes), part(Part::Literal, ":"), part(Part::Seconds)};
     } else if (dateAndTime && !counts[Part::Seconds] && longYear) {
-        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),  part(Part::Literal, "/"),
+        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),   part(Part::Literal, "/"),
                        part(Part::Year),    part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
                        part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
     } else {
@@ -427,7 +427,7 @@ bool systemDate(DataStyles::Style& style)
                        part(Part::Year)};
     } else if (others == 1 && counts[Part::DayOfWeek] == 1) {
         style.parts = {part(Part::DayOfWeek, "", true), part(Part::Literal, ", "), part(Part::Month, "", true, true),
-                       part(Part::Literal, " "),        part(Part::Day),          part(Part::Literal, ", "),
+                       part(Part::Literal, " "),        part(Part::Day),           part(Part::Literal, ", "),
                        part(Part::Year, "", true)};
     } else if (others == 2 && counts[Part::Hours] == 1 && counts[Part::Minutes] == 1) {
         style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
