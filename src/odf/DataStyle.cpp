@@ -100,7 +100,14 @@ qint64 shownUnits(const DataStyles::Style& style, const Shown& shown, double ser
     // Halfway between two shown units, the office's arithmetic may round either way.
     if (rounds && std::fabs(units - std::floor(units) - 0.5) < 1e-6 + 1e-12 * std::fabs(units))
         needOffice(QStringLiteral("a time on the edge of rounding"));
-    const double whole = rounds ? std::floor(units + 0.5) : std::floor(units);
+    double whole = rounds ? std::floor(units + 0.5) : std::floor(units);
+    // A clock's fraction of a second is rounded apart from its whole seconds, and short of the
+    // next second it stays at the last fraction shown (measured: 0.996 s as "00.99").
+    if (!style.duration && shown.secondDecimals > 0) {
+        const double perSecond = std::pow(10.0, shown.secondDecimals);
+        const double seconds = std::floor(units / perSecond);
+        whole = std::min(whole, seconds * perSecond + perSecond - 1);
+    }
     // A clock cut off just before midnight is shown as the next day where the date is shown too
     // (measured): such values are left to the office.
     const double days = units / scale;
@@ -283,6 +290,12 @@ bool DataStyles::isGeneral(const Style* style)
                       style->parts.size() == 1 && style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
+bool DataStyles::wordsOnly(const Style& style)
+{
+    return style.family == Style::Text && style.maps.empty() && style.parts.size() == 1 &&
+           style.parts.front().kind == Part::Literal;
+}
+
 QString DataStyles::number(const Style* found, double value) const
 {
     if (!std::isfinite(value))
@@ -303,7 +316,7 @@ QString DataStyles::number(const Style* found, double value) const
         const Style& mapped = find(map.style, style.where);
         if (!mapped.maps.empty())
             needOffice(QStringLiteral("a data style mapping to conditions of its own"));
-        const bool numeric = mapped.family == Style::Number || mapped.family == Style::Currency;
+        const bool numeric = mapped.family == Style::Number || mapped.family == Style::Currency || wordsOnly(mapped);
         if (fourParts ? !numeric : mapped.family != style.family)
             needOffice(QStringLiteral("a data style mapping to a style of another kind"));
         // The office builds one format of all sections in the first one's language.
@@ -350,6 +363,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     case Style::Time:
         return formatDateTime(style, value);
     case Style::Text:
+        if (wordsOnly(style))
+            return style.parts.front().text;
         if (generalDecimals_ >= 0)
             needOffice(QStringLiteral("a number in a text format with the document's decimal places"));
         return generalNumber(value); // a text format leaves numbers in the general one
@@ -521,7 +536,10 @@ QString DataStyles::text(const Style* found, const QString& text)
     // A four-part format shows text through its own part, the text style.
     if (!style.maps.empty() && style.maps.size() != 3)
         needOffice(QStringLiteral("a text style with conditions"));
-    // A four-part format's text part without the text shows its own words instead (measured).
+    // A text style of words alone leaves a text as it is; a four-part format's text part
+    // without the text shows its own words instead (both measured).
+    if (wordsOnly(style))
+        return text;
     if (std::none_of(style.parts.begin(), style.parts.end(),
                      [](const Part& p) { return p.kind == Part::TextContent; })) {
         QString words;

@@ -391,7 +391,8 @@ void checkWhole(DataStyles::Style& style)
     // four-part format (numbers; negatives; zero; text), as accounting formats are written.
     const bool fourParts = style.family == Style::Text && pattern == QLatin1String(">0;<0;=0");
     // (A four-part format's text part without the text matters only to a text, which it hands over.)
-    if (style.family == Style::Text && !fourParts &&
+    // A text style of words alone shows them for a number, alone or as a section (measured).
+    if (style.family == Style::Text && !fourParts && !DataStyles::wordsOnly(style) &&
         std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::TextContent; }))
         style.refuse(QStringLiteral("a text style without the text"));
     if (!pattern.isEmpty() && pattern != QLatin1String(">=0") && pattern != QLatin1String(">0;<0") && !fourParts)

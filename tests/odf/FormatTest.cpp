@@ -797,7 +797,17 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
         "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"A0\"/>"
         "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"A1\"/>"
         "<style:map style:condition=\"value()=0\" style:apply-style-name=\"A2\"/></number:text-style>"
-        "<style:style style:name=\"cb\" style:family=\"table-cell\" style:data-style-name=\"B\"/>";
+        "<style:style style:name=\"cb\" style:family=\"table-cell\" style:data-style-name=\"B\"/>"
+        // Sections written as text styles of words alone, as other writers do; such a style
+        // alone shows its words for a number and leaves a text as it is.
+        "<number:text-style style:name=\"W0\"><number:text>ok</number:text></number:text-style>"
+        "<number:text-style style:name=\"W2\"><number:text>zero</number:text></number:text-style>"
+        "<number:text-style style:name=\"W\"><number:text-content/>"
+        "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"W0\"/>"
+        "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"A1\"/>"
+        "<style:map style:condition=\"value()=0\" style:apply-style-name=\"W2\"/></number:text-style>"
+        "<style:style style:name=\"cw\" style:family=\"table-cell\" style:data-style-name=\"W\"/>"
+        "<style:style style:name=\"cw0\" style:family=\"table-cell\" style:data-style-name=\"W0\"/>";
     QStringList cells;
     for (const char* value : {"5", "-5", "0", "1234.5", "-0.001", "0.004"})
         cells << QStringLiteral(
@@ -808,6 +818,13 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
           << "<table:table-cell table:style-name=\"cb\" "
              "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>"
           << "<table:table-cell table:style-name=\"cb\" office:value-type=\"float\" office:value=\"-3\"/>";
+    for (const char* style : {"cw", "cw0"})
+        for (const char* value : {"5", "-2.5", "0"})
+            cells << QStringLiteral("<table:table-cell table:style-name=\"%1\" office:value-type=\"float\" "
+                                    "office:value=\"%2\"/>")
+                         .arg(style, value);
+    cells << "<table:table-cell table:style-name=\"cw0\" "
+             "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
     QTemporaryDir dir;
     const Comparison result = compare(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
     EXPECT_EQ(result.handedOver, QString());
@@ -832,6 +849,32 @@ TEST(DataStyles, RoundingEdgesGoToTheOffice)
                             style);
         EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a number on the edge of rounding")) << value;
     }
+}
+
+// A clock's fraction of a second is rounded apart from its whole seconds: short of the next
+// second it stays at the last fraction shown, even before midnight.
+TEST(DataStyles, FractionsOfASecondStopShortOfTheNextSecond)
+{
+    const QString styles =
+        "<number:time-style style:name=\"T1\"><number:minutes/><number:text>:</number:text>"
+        "<number:seconds number:style=\"long\" number:decimal-places=\"2\"/></number:time-style>"
+        "<number:time-style style:name=\"T2\"><number:hours/><number:text>:</number:text><number:minutes/>"
+        "<number:text>:</number:text><number:seconds number:style=\"long\" number:decimal-places=\"1\"/>"
+        "</number:time-style>"
+        "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"T1\"/>"
+        "<style:style style:name=\"c2\" style:family=\"table-cell\" style:data-style-name=\"T2\"/>";
+    QStringList cells;
+    for (const double seconds : {1.006, 0.996, 59.996, 3599.94, 3599.996, 86399.6, 86399.999, 43200.7})
+        for (const char* style : {"c1", "c2"})
+            cells << QStringLiteral("<table:table-cell table:style-name=\"%1\" office:value-type=\"float\" "
+                                    "office:value=\"%2\"/>")
+                         .arg(style)
+                         .arg(seconds / 86400, 0, 'g', 17);
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("seconds.fods"), {{"S", cells}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
 }
 
 } // namespace
