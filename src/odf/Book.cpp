@@ -128,6 +128,7 @@ private:
         next_ = 0;
         sheetBytes_ = 0;
         columns_.clear();
+        columnsStyled_ = false;
         row_ = 0;
         readRowsAndColumns(in);
         if (visit_ && int(book_.sheets.size()) - 1 == visitSheet_)
@@ -144,6 +145,7 @@ private:
                 const qint64 repeat = repeated(in, "number-columns-repeated");
                 const qint64 start = columns_.empty() ? 0 : columns_.back().end;
                 columns_.push_back({start + repeat, in.attribute(Ns::Table, "default-cell-style-name").toString()});
+                columnsStyled_ = columnsStyled_ || !columns_.back().style.isEmpty();
                 if (formulas_ && start < kMaxColumns)
                     formulas_->setColumnFormat(int(start), int(std::min(start + repeat, kMaxColumns)),
                                                styleFormat(dataStyleOf({}, columns_.back().style)));
@@ -186,6 +188,16 @@ private:
         return {};
     }
 
+    // Whether the columns from first up to end all have one default cell style.
+    bool oneColumnStyle(qint64 first, qint64 end) const
+    {
+        const QString style = columnStyle(first);
+        for (const ColumnStyles& c : columns_)
+            if (c.end > first && c.end < end && columnStyle(c.end) != style)
+                return false;
+        return true;
+    }
+
     void readRow(XmlStream& in)
     {
         const qint64 rows = repeated(in, "number-rows-repeated");
@@ -197,6 +209,7 @@ private:
         cells.clear();
         rowBytes_ = 0;
         qint64 column = 0;
+        run_ = {};
         while (in.nextChild()) {
             // A merged cell's hidden part keeps its content, and the office shows it.
             if (!in.is(Ns::Table, "table-cell") && !in.is(Ns::Table, "covered-table-cell")) {
@@ -204,7 +217,12 @@ private:
                 continue;
             }
             const qint64 repeat = repeated(in, "number-columns-repeated");
+            nextRunTyped_ = false;
             const std::optional<QString> text = readCell(in, column, repeat * rows > 1);
+            run_ = {column + repeat, lastType_, nextRunTyped_};
+            // Each column's default style shows its part of a repeated cell without a style.
+            if (text && !text->isEmpty() && repeat > 1 && !lastOwnStyle_ && !oneColumnStyle(column, column + repeat))
+                needOffice(QStringLiteral("a repeated cell across columns of different styles"));
             if (text && formulas_)
                 holdValue(column, repeat, rows, text->isEmpty());
             else if (formulas_ && blankStyled_)
@@ -322,6 +340,8 @@ private:
     std::optional<QString> readCell(XmlStream& in, qint64 column, bool repeated)
     {
         const CellFacts cell = readCellFacts(in, repeated);
+        lastType_ = cell.type;
+        lastOwnStyle_ = cell.ownStyle;
         ParagraphText text(limits_.memoryBytes / 16);
         while (in.nextChild()) {
             // A formula's paragraphs may hold the error the office computed.
@@ -581,9 +601,15 @@ private:
         // The office gives such a value its type's format when the cell has a style of its own
         // or its column's; in a table without columns described it is a plain number. Between
         // or past described columns it may be either, which only the office knows.
-        const bool styled = cell.ownStyle || !columnStyle(column).isEmpty();
-        if (!styled && !columns_.empty())
-            needOffice(QStringLiteral("a %1 value without a style among described columns").arg(typeText(cell.type)));
+        // Measured: it takes its type's format in a described column too, with a style or not;
+        // past them only where it continues a run of such values of its type in its row.
+        // Where a column names a default style, what the cells past them take is not known.
+        const bool described = !columns_.empty() && column < columns_.back().end;
+        const bool inRun = !described && run_.end == column && run_.type == cell.type && run_.typed;
+        if (!cell.ownStyle && !described && columnsStyled_)
+            needOffice(QStringLiteral("a %1 value without a style past styled columns").arg(typeText(cell.type)));
+        const bool styled = cell.ownStyle || described || inRun;
+        nextRunTyped_ = !cell.ownStyle && (described || inRun);
         // The last digit of a date's or time's fraction of a day comes of the office's own
         // arithmetic.
         if (!styled && (cell.type == ValueType::Date || cell.type == ValueType::Time) &&
@@ -667,6 +693,7 @@ private:
     Book book_;
     CellStyles styles_;
     std::vector<ColumnStyles> columns_;
+    bool columnsStyled_ = false; // a column names a default cell style
     std::vector<Cell> rowCells_;
     qint64 row_ = 0;
     std::string lastCellStyle_;
@@ -699,6 +726,16 @@ private:
     formula::Settings settings_;
     formula::Names names_;
     bool blankStyled_ = false; // the cell just read is empty, with a data style of its own
+    // The run of cells a typed value without a style continues past the described columns: the
+    // office gives the cells of one type and style in a row one format together.
+    struct Run {
+        qint64 end = -1;                  // the column after the run
+        ValueType type = ValueType::None; // the type of its values
+        bool typed = false;               // shown in their type's format, without a style
+    } run_;
+    ValueType lastType_ = ValueType::None; // the type of the cell just read
+    bool lastOwnStyle_ = false;            // the cell just read names a style of its own
+    mutable bool nextRunTyped_ = false;    // the cell just read shows its type's format, without a style
     bool precisionAsShown_ = false;
     bool iterative_ = false;
 };

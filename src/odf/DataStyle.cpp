@@ -365,6 +365,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     case Style::Text:
         if (wordsOnly(style))
             return style.parts.front().text;
+        if (style.locale)
+            needOffice(QStringLiteral("the general format of another language"));
         if (generalDecimals_ >= 0)
             needOffice(QStringLiteral("a number in a text format with the document's decimal places"));
         return generalNumber(value); // a text format leaves numbers in the general one

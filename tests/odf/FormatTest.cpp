@@ -636,6 +636,7 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
          true},
         // Files of other writers show these both ways in the office: they go to it.
         {"a row's style", "", "", " table:default-cell-style-name=\"ce3\"", false},
+        // The fractions of days of the values without a style go to the office.
         {"a column without a style, and cells past it", "", "<table:table-column/>", "", false},
         {"a column's style, and cells past it", "",
          "<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"Default\"/>", "",
@@ -664,6 +665,106 @@ TEST(DataStyles, TypedValuesWithoutADataStyleTakeTheirTypesFormat)
         for (const std::string& problem : result.problems)
             ADD_FAILURE() << problem;
     }
+}
+
+// Past the described columns, a typed value without a style takes its type's format only where it
+// continues a run of such values of its type from a described column in its row; otherwise it
+// is a plain number.
+TEST(DataStyles, TypedValuesPastTheDescribedColumnsContinueTheirRun)
+{
+    const QString b = "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"%1/>";
+    const QString p = "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"%1/>";
+    const QString d = "<table:table-cell office:value-type=\"date\" office:date-value=\"2020-01-05\"%1/>";
+    const QString s = "<table:table-cell office:value-type=\"string\"><text:p>s</text:p></table:table-cell>";
+    const QString empty = "<table:table-cell/>";
+    const QString own = " table:style-name=\"ce3\"";
+    const QString styles = "<style:style style:name=\"ce3\" style:family=\"table-cell\" "
+                           "style:parent-style-name=\"Default\"/>";
+    const QString common = "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
+    const QString twoColumns = "<table:table-column table:number-columns-repeated=\"2\"/>";
+    const QStringList rows = {
+        empty + empty + b.arg("") + b.arg(""),
+        b.arg("") + b.arg("") + b.arg("") + b.arg(""),
+        p.arg("") + p.arg("") + s + p.arg(""),
+        d.arg("") + b.arg("") + p.arg("") + p.arg(""),
+        p.arg(" table:number-columns-repeated=\"4\"") + p.arg(""),
+        b.arg("") + b.arg(own) + b.arg("") + b.arg(""),
+        empty + d.arg("") + d.arg("") + empty + d.arg(""),
+    };
+    QTemporaryDir dir;
+    const Comparison result =
+        compare(writeFodsMarkup(dir.filePath("run.fods"), {{"S", QStringList{twoColumns} + rows}}, styles, common));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+    // Past columns naming a default style, even the common one, the office shows them otherwise.
+    const QString path = writeFodsMarkup(dir.filePath("styled.fods"),
+                                         {{"S",
+                                           {"<table:table-column table:number-columns-repeated=\"2\" "
+                                            "table:default-cell-style-name=\"Default\"/>",
+                                            empty + empty + b.arg("")}}},
+                                         styles, common);
+    EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a boolean value without a style past styled columns"));
+}
+
+// A repeated cell without a style of its own over columns of different default styles shows in
+// each column's own format: left to the office.
+TEST(DataStyles, RepeatedCellsOverColumnsOfDifferentStylesGoToTheOffice)
+{
+    const QString styles = "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+                           "number:min-integer-digits=\"1\"/></number:number-style>"
+                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>";
+    QTemporaryDir dir;
+    const QString path = writeFodsMarkup(
+        dir.filePath("repeated.fods"),
+        {{"S",
+          {"<table:table-column table:default-cell-style-name=\"ce1\"/><table:table-column/>"
+           "<table:table-column table:default-cell-style-name=\"ce1\"/>",
+           "<table:table-cell table:number-columns-repeated=\"3\" office:value-type=\"float\" office:value=\"7\"/>"}}},
+        styles);
+    EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a repeated cell across columns of different styles"));
+}
+
+// Dates and times of digits alone read alike in every language: the office shows them as written,
+// whatever language the style names; names of months and days are left to it.
+TEST(DataStyles, DigitDatesOfOtherLanguagesShowAsWritten)
+{
+    const QString d = "<number:day number:style=\"long\"/>", m = "<number:month number:style=\"long\"/>",
+                  y = "<number:year number:style=\"long\"/>", h = "<number:hours number:style=\"long\"/>",
+                  mi = "<number:minutes number:style=\"long\"/>", sec = "<number:seconds number:style=\"long\"/>";
+    auto text = [](const char* t) { return QStringLiteral("<number:text>%1</number:text>").arg(QLatin1String(t)); };
+    const QStringList dates = {d + text(".") + m + text(".") + y, y + text("-") + m + text("-") + d,
+                               m + text("/") + d + text("/") + "<number:year/>",
+                               d + text(".") + m + text(".") + y + text(" ") + h + text(":") + mi};
+    const QString time = h + text(":") + mi + text(":") + sec;
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* locale : {"de DE", "fr FR", "ja JP", "en GB", "ru RU", "fi FI"}) {
+        const QStringList lc = QString::fromLatin1(locale).split(' ');
+        for (int i = 0; i <= dates.size(); ++i) {
+            const bool isTime = i == dates.size();
+            const QString family = isTime ? "time" : "date";
+            styles += QStringLiteral("<number:%1-style style:name=\"N%2\" number:language=\"%3\" number:country=\"%4\">"
+                                     "%5</number:%1-style><style:style style:name=\"c%2\" style:family=\"table-cell\" "
+                                     "style:data-style-name=\"N%2\"/>")
+                          .arg(family)
+                          .arg(n)
+                          .arg(lc[0], lc[1], isTime ? time : dates[i]);
+            rows << QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"%2\" %3/>"
+                                   "<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
+                                   "office:value=\"44000.75\"/>")
+                        .arg(n)
+                        .arg(family, isTime ? "office:time-value=\"PT05H06M07S\""
+                                            : "office:date-value=\"2021-03-04T05:06:07\"");
+            ++n;
+        }
+    }
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("digits.fods"), {{"S", rows}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
 }
 
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
