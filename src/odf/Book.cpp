@@ -188,13 +188,21 @@ private:
         return {};
     }
 
-    // Whether the columns from first up to end all have one default cell style.
-    bool oneColumnStyle(qint64 first, qint64 end) const
+    // Whether the columns from first up to end show a cell without a style of its own alike: one
+    // data style, and for a formula, whose computing again depends on it, a style or none.
+    bool oneColumnFormat(qint64 first, qint64 end) const
     {
         const QString style = columnStyle(first);
-        for (const ColumnStyles& c : columns_)
-            if (c.end > first && c.end < end && columnStyle(c.end) != style)
+        for (const ColumnStyles& c : columns_) {
+            if (c.end <= first || c.end >= end)
+                continue;
+            const QString next = columnStyle(c.end);
+            const DataStyles::Style* format = styles_.dataStyle(next);
+            const bool alike = format == styles_.dataStyle(style) ||
+                               (DataStyles::isGeneral(format) && DataStyles::isGeneral(styles_.dataStyle(style)));
+            if (next != style && (!alike || (lastFormula_ && next.isEmpty() != style.isEmpty())))
                 return false;
+        }
         return true;
     }
 
@@ -221,7 +229,7 @@ private:
             const std::optional<QString> text = readCell(in, column, repeat * rows > 1);
             run_ = {column + repeat, lastType_, nextRunTyped_};
             // Each column's default style shows its part of a repeated cell without a style.
-            if (text && !text->isEmpty() && repeat > 1 && !lastOwnStyle_ && !oneColumnStyle(column, column + repeat))
+            if (text && !text->isEmpty() && repeat > 1 && !lastOwnStyle_ && !oneColumnFormat(column, column + repeat))
                 needOffice(QStringLiteral("a repeated cell across columns of different styles"));
             if (text && formulas_)
                 holdValue(column, repeat, rows, text->isEmpty());
@@ -342,6 +350,7 @@ private:
         const CellFacts cell = readCellFacts(in, repeated);
         lastType_ = cell.type;
         lastOwnStyle_ = cell.ownStyle;
+        lastFormula_ = cell.hasFormula;
         ParagraphText text(limits_.memoryBytes / 16);
         while (in.nextChild()) {
             // A formula's paragraphs may hold the error the office computed.
@@ -735,6 +744,7 @@ private:
     } run_;
     ValueType lastType_ = ValueType::None; // the type of the cell just read
     bool lastOwnStyle_ = false;            // the cell just read names a style of its own
+    bool lastFormula_ = false;             // the cell just read holds a formula
     mutable bool nextRunTyped_ = false;    // the cell just read shows its type's format, without a style
     bool precisionAsShown_ = false;
     bool iterative_ = false;

@@ -427,8 +427,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     return out;
 }
 
-// Scientific notation: the digits rounded to the mantissa's places as the office rounds (both
-// ways of rounding must agree, as for fixed decimals), then the exponent with its sign.
+// Scientific notation: the digits rounded to the mantissa's places as the office rounds (as for
+// fixed decimals), then the exponent with its sign.
 QString DataStyles::scientific(const Style& style, const Part& number, double value, bool signShown)
 {
     if (style.locale)

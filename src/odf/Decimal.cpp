@@ -8,13 +8,13 @@
 
 namespace odf {
 
-Digits Digits::exact(double absValue)
+Digits Digits::shortest(double absValue)
 {
     Digits d;
     if (absValue == 0)
         return d;
     char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific, 16).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific).ptr;
     const std::string_view text(buffer, size_t(end - buffer));
     const size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
@@ -29,21 +29,9 @@ Digits Digits::exact(double absValue)
 
 Digits Digits::general(double absValue)
 {
-    Digits d = exact(absValue);
-    d.cutToFifteen();
+    Digits d = shortest(absValue);
+    d.round(15 - d.point);
     return d;
-}
-
-// The office's arithmetic decides values whose sixteenth and seventeenth digits are near the
-// middle (40 to 59) either way, so those are left to it.
-void Digits::cutToFifteen()
-{
-    if (digits.size() <= 15)
-        return;
-    const std::string tail = (digits + '0').substr(15, 2);
-    if (tail >= "40" && tail < "60")
-        needOffice(QStringLiteral("a number on the edge of rounding"));
-    round(15 - point);
 }
 
 Digits Digits::whole(double absValue)
@@ -56,42 +44,23 @@ Digits Digits::whole(double absValue)
     return d;
 }
 
-// Whole numbers the double holds exactly keep all their digits; others keep fifteen significant
-// digits at most, rounded half away from zero. Where rounding at fifteen digits first would
-// change the result (2.675 to two places), the office's own correction decides, so it is asked.
+// Whole numbers the double holds exactly keep all their digits; others are rounded once, half
+// away from zero, from their shortest digits, at the place shown but at fifteen significant
+// digits at most (measured on thousands of values on the edge: 2.675 shows as 2.68).
 Digits Digits::rounded(double absValue, int decimals)
 {
     if (absValue < 9007199254740992.0 && absValue == std::floor(absValue))
         return whole(absValue);
-    Digits digits = exact(absValue);
-    const int places = std::min(decimals, 15 - digits.point);
-    if (places == 15 - digits.point) { // cut at fifteen digits as in the general format
-        digits.cutToFifteen();
-        return digits;
-    }
-    Digits direct = digits;
-    direct.round(places);
-    Digits twice = digits;
-    twice.round(15 - digits.point);
-    twice.round(places);
-    if (direct.digits != twice.digits || direct.point != twice.point)
-        needOffice(QStringLiteral("a number on the edge of rounding"));
-    return direct;
+    Digits digits = shortest(absValue);
+    digits.round(std::min(decimals, 15 - digits.point));
+    return digits;
 }
 
-// Both ways of rounding must agree, as for fixed decimals.
 Digits Digits::significant(double absValue, int count)
 {
-    const Digits exact = Digits::exact(absValue);
-    Digits direct = exact;
-    direct.round(count - exact.point);
-    Digits twice = exact;
-    if (int(twice.digits.size()) > 15)
-        twice.cutToFifteen();
-    twice.round(count - twice.point);
-    if (direct.digits != twice.digits || direct.point != twice.point)
-        needOffice(QStringLiteral("a number on the edge of rounding"));
-    return direct;
+    Digits digits = shortest(absValue);
+    digits.round(std::min(count, 15) - digits.point);
+    return digits;
 }
 
 void Digits::round(int decimals)

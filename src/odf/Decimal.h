@@ -4,15 +4,14 @@
 
 namespace odf {
 
-// A value's decimal digits as the office shows them: fifteen significant digits at most, rounded
-// half away from zero at the place shown. Where the office's own arithmetic could round either
-// way, it is asked (NeedsOffice).
+// A value's decimal digits as the office shows them: from the shortest digits that tell the
+// double, fifteen significant digits at most, rounded once, half away from zero, at the place shown.
 struct Digits {
     std::string digits; // significant digits, no leading zeros; empty for zero
     int point = 0;      // the value is 0.digits × 10^point
 
-    // The value's seventeen significant digits, enough to tell the double (trailing zeros dropped).
-    static Digits exact(double absValue);
+    // The fewest significant digits that tell the double (seventeen at most).
+    static Digits shortest(double absValue);
     // The value to fifteen significant digits as the office's general format shows it.
     static Digits general(double absValue);
     // An integer's exact digits.
@@ -22,8 +21,6 @@ struct Digits {
     // The value rounded to that many significant digits, as for scientific notation.
     static Digits significant(double absValue, int count);
 
-    // Cut to fifteen significant digits, as the office approximates.
-    void cutToFifteen();
     // Rounded to that many decimal places, half away from zero.
     void round(int decimals);
     // One more in the last digit.

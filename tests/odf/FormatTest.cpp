@@ -933,23 +933,47 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
         ADD_FAILURE() << problem;
 }
 
-// Values on the edge of rounding, where only the office's own arithmetic can tell, go to it.
-TEST(DataStyles, RoundingEdgesGoToTheOffice)
+// Values on the edge of rounding: the office rounds once, half away from zero, from the shortest
+// digits that tell the double, at fifteen significant digits at most (2.675 to two places is
+// 2.68). Values with a 5 just past the shown places, and values whose sixteenth and seventeenth
+// digits are near the middle, in fixed decimals and the general format.
+TEST(DataStyles, NumbersOnTheEdgeOfRoundingShowAsInTheOffice)
 {
-    QTemporaryDir dir;
-    const QString style = "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
-                          "number:min-integer-digits=\"1\"/></number:number-style>"
-                          "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
-    for (const char* value : {"2.675", "1.005"}) {
-        const QString path =
-            writeFodsMarkup(dir.filePath(QStringLiteral("edge%1.fods").arg(value)),
-                            {{"S",
-                              {QStringLiteral("<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
-                                              "office:value=\"%1\"/>")
-                                   .arg(value)}}},
-                            style);
-        EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a number on the edge of rounding")) << value;
+    QString styles;
+    for (int places = 0; places <= 15; ++places)
+        styles += QStringLiteral("<number:number-style style:name=\"N%1\"><number:number number:decimal-places=\"%1\" "
+                                 "number:min-integer-digits=\"1\"/></number:number-style>"
+                                 "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                 "style:data-style-name=\"N%1\"/>")
+                      .arg(places);
+    std::mt19937 random(kSeed + 7);
+    auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    QStringList rows;
+    for (int i = 0; i < 600; ++i) {
+        int places = below(7);
+        QString digits;
+        double value = 0;
+        if (i % 2 == 0) { // a 5 just past the places shown
+            digits = QString::number(below(1000000) * 10 + 5);
+            value = digits.toDouble() / std::pow(10.0, places + 1);
+        } else { // sixteenth and seventeenth digits from 40 to 59
+            for (int d = 0; d < 15; ++d)
+                digits += QChar(u'0' + (d == 0 ? 1 + below(9) : below(10)));
+            digits += QString::number(40 + below(20));
+            const int exponent = below(10) - 3;
+            value = QStringLiteral("0.%1e%2").arg(digits).arg(exponent + 1).toDouble();
+            places = below(3) == 0 ? -1 : std::clamp(14 - exponent, 0, 15);
+        }
+        const QString style = places < 0 ? QString() : QStringLiteral(" table:style-name=\"c%1\"").arg(places);
+        rows << QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"/>")
+                    .arg(style)
+                    .arg(value, 0, 'g', 17);
     }
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("edges.fods"), {{"S", rows}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
 }
 
 // A clock's fraction of a second is rounded apart from its whole seconds: short of the next
