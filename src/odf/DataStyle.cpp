@@ -155,6 +155,15 @@ Moment momentOf(const DataStyles::Style& style, const Shown& shown, qint64 total
     return moment;
 }
 
+// A name of the style's language: a month, a day or AM/PM.
+QString localName(const DataStyles::Style& style, int index)
+{
+    const QString name = style.locale->name(index);
+    if (name.isEmpty())
+        needOffice(QStringLiteral("a date style naming in another language"));
+    return name;
+}
+
 // The parts of a date or time style, filled in with a moment.
 QString render(const DataStyles::Style& style, const Shown& shown, const Moment& moment)
 {
@@ -169,7 +178,9 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
             break;
         case Part::Month: {
             const int month = moment.date.month;
-            if (part.textual)
+            if (part.textual && style.locale)
+                out += localName(style, (part.longForm ? 2 : 14) + month - 1);
+            else if (part.textual)
                 out += part.longForm ? QLatin1String(kMonths[month - 1]) : QLatin1String(kMonths[month - 1], 3);
             else
                 out += padded(month, part.longForm ? 2 : 1);
@@ -180,7 +191,10 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
             break;
         case Part::DayOfWeek: {
             const int weekday = weekdayOf(moment.day);
-            out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
+            if (style.locale)
+                out += localName(style, (part.longForm ? 26 : 33) + weekday);
+            else
+                out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
             break;
         }
         case Part::Hours: {
@@ -199,7 +213,10 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
                 out += QLatin1Char('.') + padded(moment.fraction, part.decimals);
             break;
         case Part::AmPm:
-            out += moment.hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            if (style.locale)
+                out += localName(style, moment.hours < 12 ? 0 : 1);
+            else
+                out += moment.hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
             break;
         default:
             needOffice(QStringLiteral("a date style with a number"));

@@ -498,14 +498,16 @@ void DataStyles::read(XmlStream& in, Where where)
             in.skip();
         }
     }
-    // Digits read alike in every language; names, AM/PM, a fraction's separator and an order
-    // of the locale's own do not.
+    // Digits read alike in every language; names and AM/PM are the locale's own, where the
+    // table knows them; a fraction's separator and an order of the locale's own are not known.
     if (style.locale && (style.family == Style::Date || style.family == Style::Time)) {
-        const bool named = std::any_of(style.parts.begin(), style.parts.end(), [](const DataStyles::Part& p) {
-            return (p.kind == DataStyles::Part::Month && p.textual) || p.kind == DataStyles::Part::DayOfWeek ||
-                   p.kind == DataStyles::Part::AmPm || (p.kind == DataStyles::Part::Seconds && p.decimals > 0);
+        const bool names = !style.locale->names.isEmpty();
+        const bool unknown = std::any_of(style.parts.begin(), style.parts.end(), [names](const DataStyles::Part& p) {
+            return (!names && ((p.kind == DataStyles::Part::Month && p.textual) ||
+                               p.kind == DataStyles::Part::DayOfWeek || p.kind == DataStyles::Part::AmPm)) ||
+                   (p.kind == DataStyles::Part::Seconds && p.decimals > 0);
         });
-        if (named || style.automaticOrder)
+        if (unknown || style.automaticOrder)
             style.refuse(QStringLiteral("a date or time style of another language"));
     }
     if (fromLocale && !style.locale && style.family == Style::Date && style.automaticOrder) {

@@ -3,6 +3,8 @@
 // office's locale data, and compared with it on every run of those tests: nothing here is guessed.
 #include "LocaleFacts.h"
 
+#include <QStringList>
+
 namespace odf {
 
 namespace {
@@ -55,6 +57,46 @@ const Row kRows[] = {
     {u"zh", u"TW", u".", u",", u"NT$"},
     {u"ko", u"KR", u".", u",", u"\uFFE6"},
 };
+// The names of dates and times, as LocaleFacts::names lists them.
+struct NameRow {
+    const char16_t* language;
+    const char16_t* country;
+    const char16_t* names;
+};
+const NameRow kNames[] = {
+    {u"de", u"DE", u"vorm.|nachm.|Januar|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|Jan|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
+    {u"de", u"CH", u"vorm.|nachm.|Januar|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|Jan|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
+    {u"de", u"AT", u"vorm.|nachm.|J\u00E4nner|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|J\u00E4n|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
+    {u"fr", u"FR", u"AM|PM|janvier|f\u00E9vrier|mars|avril|mai|juin|juillet|ao\u00FBt|septembre|octobre|novembre|d\u00E9cembre|janv.|f\u00E9vr.|mars|avr.|mai|juin|juil.|ao\u00FBt|sept.|oct.|nov.|d\u00E9c.|dimanche|lundi|mardi|mercredi|jeudi|vendredi|samedi|dim.|lun.|mar.|mer.|jeu.|ven.|sam."},
+    {u"fr", u"CH", u"AM|PM|janvier|f\u00E9vrier|mars|avril|mai|juin|juillet|ao\u00FBt|septembre|octobre|novembre|d\u00E9cembre|janv.|f\u00E9vr.|mars|avr.|mai|juin|juil.|ao\u00FBt|sept.|oct.|nov.|d\u00E9c.|dimanche|lundi|mardi|mercredi|jeudi|vendredi|samedi|dim.|lun.|mar.|mer.|jeu.|ven.|sam."},
+    {u"fr", u"BE", u"AM|PM|janvier|f\u00E9vrier|mars|avril|mai|juin|juillet|ao\u00FBt|septembre|octobre|novembre|d\u00E9cembre|janv.|f\u00E9vr.|mars|avr.|mai|juin|juil.|ao\u00FBt|sept.|oct.|nov.|d\u00E9c.|dimanche|lundi|mardi|mercredi|jeudi|vendredi|samedi|dim.|lun.|mar.|mer.|jeu.|ven.|sam."},
+    {u"fr", u"CA", u"AM|PM|janvier|f\u00E9vrier|mars|avril|mai|juin|juillet|ao\u00FBt|septembre|octobre|novembre|d\u00E9cembre|janv.|f\u00E9vr.|mars|avr.|mai|juin|juil.|ao\u00FBt|sept.|oct.|nov.|d\u00E9c.|dimanche|lundi|mardi|mercredi|jeudi|vendredi|samedi|dim.|lun.|mar.|mer.|jeu.|ven.|sam."},
+    {u"it", u"IT", u"a.m.|p.m.|gennaio|febbraio|marzo|aprile|maggio|giugno|luglio|agosto|settembre|ottobre|novembre|dicembre|gen|feb|mar|apr|mag|giu|lug|ago|set|ott|nov|dic|domenica|luned\u00EC|marted\u00EC|mercoled\u00EC|gioved\u00EC|venerd\u00EC|sabato|dom|lun|mar|mer|gio|ven|sab"},
+    {u"it", u"CH", u"a.m.|p.m.|gennaio|febbraio|marzo|aprile|maggio|giugno|luglio|agosto|settembre|ottobre|novembre|dicembre|gen|feb|mar|apr|mag|giu|lug|ago|set|ott|nov|dic|domenica|luned\u00EC|marted\u00EC|mercoled\u00EC|gioved\u00EC|venerd\u00EC|sabato|dom|lun|mar|mer|gio|ven|sab"},
+    {u"es", u"ES", u"a.\u00A0m.|p.\u00A0m.|enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|octubre|noviembre|diciembre|ene|feb|mar|abr|may|jun|jul|ago|sep|oct|nov|dic|domingo|lunes|martes|mi\u00E9rcoles|jueves|viernes|s\u00E1bado|dom|lun|mar|mi\u00E9|jue|vie|s\u00E1b"},
+    {u"es", u"MX", u"a.\u00A0m.|p.\u00A0m.|enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|octubre|noviembre|diciembre|ene|feb|mar|abr|may|jun|jul|ago|sep|oct|nov|dic|domingo|lunes|martes|mi\u00E9rcoles|jueves|viernes|s\u00E1bado|dom|lun|mar|mi\u00E9|jue|vie|s\u00E1b"},
+    {u"nl", u"NL", u"AM|PM|januari|februari|maart|april|mei|juni|juli|augustus|september|oktober|november|december|jan|feb|mrt|apr|mei|jun|jul|aug|sep|okt|nov|dec|zondag|maandag|dinsdag|woensdag|donderdag|vrijdag|zaterdag|zo|ma|di|wo|do|vr|za"},
+    {u"nl", u"BE", u"AM|PM|januari|februari|maart|april|mei|juni|juli|augustus|september|oktober|november|december|jan|feb|mrt|apr|mei|jun|jul|aug|sep|okt|nov|dec|zondag|maandag|dinsdag|woensdag|donderdag|vrijdag|zaterdag|zo|ma|di|wo|do|vr|za"},
+    {u"pt", u"BR", u"AM|PM|janeiro|fevereiro|mar\u00E7o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez|domingo|segunda-feira|ter\u00E7a-feira|quarta-feira|quinta-feira|sexta-feira|s\u00E1bado|dom|seg|ter|qua|qui|sex|s\u00E1b"},
+    {u"pt", u"PT", u"AM|PM|janeiro|fevereiro|mar\u00E7o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez|domingo|segunda-feira|ter\u00E7a-feira|quarta-feira|quinta-feira|sexta-feira|s\u00E1bado|dom|seg|ter|qua|qui|sex|s\u00E1b"},
+    {u"sv", u"SE", u"fm|em|januari|februari|mars|april|maj|juni|juli|augusti|september|oktober|november|december|jan|feb|mar|apr|maj|jun|jul|aug|sep|okt|nov|dec|s\u00F6ndag|m\u00E5ndag|tisdag|onsdag|torsdag|fredag|l\u00F6rdag|s\u00F6|m\u00E5|ti|on|to|fr|l\u00F6"},
+    {u"nb", u"NO", u"a.m.|p.m.|januar|februar|mars|april|mai|juni|juli|august|september|oktober|november|desember|jan.|feb.|mars|april|mai|juni|juli|aug.|sep.|okt.|nov.|des.|s\u00F8ndag|mandag|tirsdag|onsdag|torsdag|fredag|l\u00F8rdag|s\u00F8.|ma.|ti.|on.|to.|fr.|l\u00F8."},
+    {u"nn", u"NO", u"a.m.|p.m.|januar|februar|mars|april|mai|juni|juli|august|september|oktober|november|desember|jan.|feb.|mars|april|mai|juni|juli|aug.|sep.|okt.|nov.|des.|sundag|m\u00E5ndag|tysdag|onsdag|torsdag|fredag|laurdag|su.|m\u00E5.|ty.|on.|to.|fr.|la."},
+    {u"da", u"DK", u"AM|PM|januar|februar|marts|april|maj|juni|juli|august|september|oktober|november|december|jan|feb|mar|apr|maj|jun|jul|aug|sep|okt|nov|dec|s\u00F8ndag|mandag|tirsdag|onsdag|torsdag|fredag|l\u00F8rdag|s\u00F8n|man|tir|ons|tor|fre|l\u00F8r"},
+    {u"hu", u"HU", u"de.|du.|janu\u00E1r|febru\u00E1r|m\u00E1rcius|\u00E1prilis|m\u00E1jus|j\u00FAnius|j\u00FAlius|augusztus|szeptember|okt\u00F3ber|november|december|I.|II.|III.|IV.|V.|VI.|VII.|VIII.|IX.|X.|XI.|XII.|vas\u00E1rnap|h\u00E9tf\u0151|kedd|szerda|cs\u00FCt\u00F6rt\u00F6k|p\u00E9ntek|szombat|V|H|K|Sze|Cs|P|Szo"},
+    {u"tr", u"TR", u"AM|PM|Ocak|\u015Eubat|Mart|Nisan|May\u0131s|Haziran|Temmuz|A\u011Fustos|Eyl\u00FCl|Ekim|Kas\u0131m|Aral\u0131k|Oca|\u015Eub|Mar|Nis|May|Haz|Tem|A\u011Fu|Eyl|Eki|Kas|Ara|Pazar|Pazartesi|Sal\u0131|\u00C7ar\u015Famba|Per\u015Fembe|Cuma|Cumartesi|Paz|Pzt|Sal|\u00C7ar|Per|Cum|Cmt"},
+    {u"el", u"GR", u"\u03A0\u039C|\u039C\u039C|\u0399\u03B1\u03BD\u03BF\u03C5\u03B1\u03C1\u03AF\u03BF\u03C5|\u03A6\u03B5\u03B2\u03C1\u03BF\u03C5\u03B1\u03C1\u03AF\u03BF\u03C5|\u039C\u03B1\u03C1\u03C4\u03AF\u03BF\u03C5|\u0391\u03C0\u03C1\u03B9\u03BB\u03AF\u03BF\u03C5|\u039C\u03B1\u0390\u03BF\u03C5|\u0399\u03BF\u03C5\u03BD\u03AF\u03BF\u03C5|\u0399\u03BF\u03C5\u03BB\u03AF\u03BF\u03C5|\u0391\u03C5\u03B3\u03BF\u03CD\u03C3\u03C4\u03BF\u03C5|\u03A3\u03B5\u03C0\u03C4\u03B5\u03BC\u03B2\u03C1\u03AF\u03BF\u03C5|\u039F\u03BA\u03C4\u03C9\u03B2\u03C1\u03AF\u03BF\u03C5|\u039D\u03BF\u03B5\u03BC\u03B2\u03C1\u03AF\u03BF\u03C5|\u0394\u03B5\u03BA\u03B5\u03BC\u03B2\u03C1\u03AF\u03BF\u03C5|\u0399\u03B1\u03BD|\u03A6\u03B5\u03B2|\u039C\u03B1\u03C1|\u0391\u03C0\u03C1|\u039C\u03B1\u03CA|\u0399\u03BF\u03C5\u03BD|\u0399\u03BF\u03C5\u03BB|\u0391\u03C5\u03B3|\u03A3\u03B5\u03C0|\u039F\u03BA\u03C4|\u039D\u03BF\u03B5|\u0394\u03B5\u03BA|\u039A\u03C5\u03C1\u03B9\u03B1\u03BA\u03AE|\u0394\u03B5\u03C5\u03C4\u03AD\u03C1\u03B1|\u03A4\u03C1\u03AF\u03C4\u03B7|\u03A4\u03B5\u03C4\u03AC\u03C1\u03C4\u03B7|\u03A0\u03AD\u03BC\u03C0\u03C4\u03B7|\u03A0\u03B1\u03C1\u03B1\u03C3\u03BA\u03B5\u03C5\u03AE|\u03A3\u03AC\u03B2\u03B2\u03B1\u03C4\u03BF|\u039A\u03C5\u03C1|\u0394\u03B5\u03C5|\u03A4\u03C1\u03B9|\u03A4\u03B5\u03C4|\u03A0\u03B5\u03BC|\u03A0\u03B1\u03C1|\u03A3\u03B1\u03B2"},
+    {u"en", u"GB", u"AM|PM|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"en", u"AU", u"AM|PM|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"en", u"CA", u"AM|PM|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"en", u"NZ", u"AM|PM|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"en", u"IE", u"a.m.|p.m.|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"en", u"ZA", u"AM|PM|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sun|Mon|Tue|Wed|Thu|Fri|Sat"},
+    {u"ja", u"JP", u"\u5348\u524D|\u5348\u5F8C|\u4E00\u6708|\u4E8C\u6708|\u4E09\u6708|\u56DB\u6708|\u4E94\u6708|\u516D\u6708|\u4E03\u6708|\u516B\u6708|\u4E5D\u6708|\u5341\u6708|\u5341\u4E00\u6708|\u5341\u4E8C\u6708|1\u6708|2\u6708|3\u6708|4\u6708|5\u6708|6\u6708|7\u6708|8\u6708|9\u6708|10\u6708|11\u6708|12\u6708|\u65E5\u66DC\u65E5|\u6708\u66DC\u65E5|\u706B\u66DC\u65E5|\u6C34\u66DC\u65E5|\u6728\u66DC\u65E5|\u91D1\u66DC\u65E5|\u571F\u66DC\u65E5|\u65E5|\u6708|\u706B|\u6C34|\u6728|\u91D1|\u571F"},
+    {u"zh", u"CN", u"\u4E0A\u5348|\u4E0B\u5348|\u4E00\u6708|\u4E8C\u6708|\u4E09\u6708|\u56DB\u6708|\u4E94\u6708|\u516D\u6708|\u4E03\u6708|\u516B\u6708|\u4E5D\u6708|\u5341\u6708|\u5341\u4E00\u6708|\u5341\u4E8C\u6708|1\u6708|2\u6708|3\u6708|4\u6708|5\u6708|6\u6708|7\u6708|8\u6708|9\u6708|10\u6708|11\u6708|12\u6708|\u661F\u671F\u65E5|\u661F\u671F\u4E00|\u661F\u671F\u4E8C|\u661F\u671F\u4E09|\u661F\u671F\u56DB|\u661F\u671F\u4E94|\u661F\u671F\u516D|\u65E5|\u4E00|\u4E8C|\u4E09|\u56DB|\u4E94|\u516D"},
+    {u"zh", u"TW", u"\u4E0A\u5348|\u4E0B\u5348|\u4E00\u6708|\u4E8C\u6708|\u4E09\u6708|\u56DB\u6708|\u4E94\u6708|\u516D\u6708|\u4E03\u6708|\u516B\u6708|\u4E5D\u6708|\u5341\u6708|\u5341\u4E00\u6708|\u5341\u4E8C\u6708|1\u6708|2\u6708|3\u6708|4\u6708|5\u6708|6\u6708|7\u6708|8\u6708|9\u6708|10\u6708|11\u6708|12\u6708|\u661F\u671F\u65E5|\u661F\u671F\u4E00|\u661F\u671F\u4E8C|\u661F\u671F\u4E09|\u661F\u671F\u56DB|\u661F\u671F\u4E94|\u661F\u671F\u516D|\u65E5|\u4E00|\u4E8C|\u4E09|\u56DB|\u4E94|\u516D"},
+    {u"ko", u"KR", u"\uC624\uC804|\uC624\uD6C4|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|\uC77C\uC694\uC77C|\uC6D4\uC694\uC77C|\uD654\uC694\uC77C|\uC218\uC694\uC77C|\uBAA9\uC694\uC77C|\uAE08\uC694\uC77C|\uD1A0\uC694\uC77C|\uC77C|\uC6D4|\uD654|\uC218|\uBAA9|\uAE08|\uD1A0"},
+};
 // clang-format on
 } // namespace
 
@@ -65,10 +107,20 @@ const std::vector<LocaleFacts>& localeFactsTable()
         for (const Row& row : kRows)
             facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country),
                              QString::fromUtf16(row.decimal), QString::fromUtf16(row.thousands),
-                             QString::fromUtf16(row.currency)});
+                             QString::fromUtf16(row.currency), QString()});
+        for (const NameRow& row : kNames)
+            for (LocaleFacts& f : facts)
+                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
+                    f.names = QString::fromUtf16(row.names);
         return facts;
     }();
     return table;
+}
+
+QString LocaleFacts::name(int index) const
+{
+    const QStringList all = names.split(QLatin1Char('|'));
+    return all.size() == kNameCount && index >= 0 && index < kNameCount ? all[index] : QString();
 }
 
 const LocaleFacts* localeFacts(QStringView language, QStringView country)

@@ -269,6 +269,48 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
     return document;
 }
 
+namespace {
+// The names of the default calendar's months and days and of AM and PM, as odf::LocaleFacts lists
+// them; none where a date names its months in another case than they stand alone.
+QString dateNames(const css::uno::Sequence<css::i18n::Calendar2>& calendars, const css::i18n::LocaleDataItem2& item)
+{
+    for (const css::i18n::Calendar2& calendar : calendars) {
+        if (!calendar.Default)
+            continue;
+        auto same = [](const css::uno::Sequence<css::i18n::CalendarItem2>& a,
+                       const css::uno::Sequence<css::i18n::CalendarItem2>& b) {
+            if (a.getLength() != b.getLength())
+                return false;
+            for (sal_Int32 i = 0; i < a.getLength(); ++i)
+                if (a[i].FullName != b[i].FullName || a[i].AbbrevName != b[i].AbbrevName)
+                    return false;
+            return true;
+        };
+        if (calendar.Name != "gregorian" || calendar.Months.getLength() != 12 || calendar.Days.getLength() != 7 ||
+            !same(calendar.Months, calendar.GenitiveMonths) || !same(calendar.Months, calendar.PartitiveMonths))
+            return {};
+        static const char* const days[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+        QStringList full{toQString(item.timeAM), toQString(item.timePM)}, dayNames, shortDays, shortMonths;
+        for (const css::i18n::CalendarItem2& month : calendar.Months) {
+            full << toQString(month.FullName);
+            shortMonths << toQString(month.AbbrevName);
+        }
+        for (const char* id : days)
+            for (const css::i18n::CalendarItem2& day : calendar.Days)
+                if (day.ID.equalsAscii(id)) {
+                    dayNames << toQString(day.FullName);
+                    shortDays << toQString(day.AbbrevName);
+                }
+        const QStringList all = full + shortMonths + dayNames + shortDays;
+        if (all.size() != odf::kNameCount ||
+            std::any_of(all.begin(), all.end(), [](const QString& n) { return n.contains(QLatin1Char('|')); }))
+            return {};
+        return all.join(QLatin1Char('|'));
+    }
+    return {};
+}
+} // namespace
+
 odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QString& country)
 {
     if (!d->alive())
@@ -290,6 +332,7 @@ odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QS
         facts.country = country;
         facts.decimal = toQString(item.decimalSeparator);
         facts.thousands = toQString(item.thousandSeparator);
+        facts.names = dateNames(data->getAllCalendars2(locale), item);
         // As the office's number formatter picks it: the first currency marked for compatible
         // format codes, else the default one.
         const auto currencies = data->getAllCurrencies2(locale);

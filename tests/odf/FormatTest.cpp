@@ -767,6 +767,50 @@ TEST(DataStyles, DigitDatesOfOtherLanguagesShowAsWritten)
         ADD_FAILURE() << problem;
 }
 
+// Months, days and AM/PM of the table's languages, where it knows their names: each locale's own.
+TEST(DataStyles, NamesOfOtherLanguagesShowAsInTheOffice)
+{
+    const QString d = "<number:day/>", m = "<number:month number:textual=\"true\"/>",
+                  ml = "<number:month number:textual=\"true\" number:style=\"long\"/>",
+                  y = "<number:year number:style=\"long\"/>", w = "<number:day-of-week/>",
+                  wl = "<number:day-of-week number:style=\"long\"/>", h = "<number:hours/>",
+                  mi = "<number:minutes number:style=\"long\"/>", ampm = "<number:am-pm/>";
+    auto text = [](const char* t) { return QStringLiteral("<number:text>%1</number:text>").arg(QLatin1String(t)); };
+    const QStringList patterns = {d + text(" ") + m + text(" ") + y,
+                                  wl + text(", ") + d + text(". ") + ml + text(" ") + y, w + text(" ") + d,
+                                  h + text(":") + mi + text(" ") + ampm};
+    QString styles;
+    QStringList rows;
+    int n = 0, named = 0;
+    for (const odf::LocaleFacts& locale : odf::localeFactsTable()) {
+        if (locale.names.isEmpty())
+            continue;
+        ++named;
+        for (const QString& pattern : patterns) {
+            styles += QStringLiteral("<number:date-style style:name=\"N%1\" number:language=\"%2\" "
+                                     "number:country=\"%3\">%4</number:date-style><style:style style:name=\"c%1\" "
+                                     "style:family=\"table-cell\" style:data-style-name=\"N%1\"/>")
+                          .arg(n)
+                          .arg(locale.language, locale.country, pattern);
+            QString row;
+            for (const char* date : {"2021-09-04T15:06:07", "2021-01-10T05:06:00", "2020-05-31T00:00:00",
+                                     "1999-02-15T12:30:00", "2024-03-06T23:59:00"})
+                row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"date\" "
+                                      "office:date-value=\"%2\"/>")
+                           .arg(n)
+                           .arg(QLatin1String(date));
+            rows << row;
+            ++n;
+        }
+    }
+    EXPECT_GE(named, 10); // most of the table's languages name their months as they stand alone
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("names.fods"), {{"S", rows}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+}
+
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)

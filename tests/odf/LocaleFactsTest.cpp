@@ -39,6 +39,14 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
                     qPrintable(literal(facts.country)), qPrintable(literal(facts.decimal)),
                     qPrintable(literal(facts.thousands)), qPrintable(literal(facts.currency)));
     }
+    // The names of dates, a row each for the names' table.
+    for (const QString& tag : wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = tag.split(QLatin1Char('-'));
+        const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
+        if (!facts.names.isEmpty())
+            std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
+                        qPrintable(literal(facts.names)));
+    }
     ASSERT_FALSE(odf::localeFactsTable().empty());
     for (const odf::LocaleFacts& row : odf::localeFactsTable()) {
         SCOPED_TRACE((row.language + QLatin1Char('-') + row.country).toStdString());
@@ -46,6 +54,7 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         EXPECT_EQ(row.decimal, office.decimal);
         EXPECT_EQ(row.thousands, office.thousands);
         EXPECT_EQ(row.currency, office.currency);
+        EXPECT_EQ(row.names, office.names);
         // Each separator is one character, and they differ: the reader relies on both.
         EXPECT_EQ(row.decimal.size(), 1);
         EXPECT_EQ(row.thousands.size(), 1);
