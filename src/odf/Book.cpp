@@ -93,6 +93,7 @@ public:
         settings_ = read.formulas;
         precisionAsShown_ = read.precisionAsShown;
         iterative_ = read.iterative;
+        otherNullDate_ = read.otherNullDate;
     }
 
     Book take()
@@ -364,6 +365,12 @@ private:
                 needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
         }
         const DataStyle& style = cell.dataStyle ? *cell.dataStyle : dataStyleOf({}, columnStyle(column));
+        // Days counted from another date change dates and what formulas compute, not texts or
+        // plain numbers.
+        if (otherNullDate_ &&
+            (cell.hasFormula || cell.type == ValueType::Date ||
+             (!cell.textual() && (style.family == DataStyles::Style::Date || style.family == DataStyles::Style::Time))))
+            needOffice(QStringLiteral("days counted from another date"));
         if (cell.hasFormula) {
             if (std::optional<QString> computed = formulaCell(cell, text, column, style))
                 return computed;
@@ -387,6 +394,10 @@ private:
     std::optional<QString> formulaCell(const CellFacts& cell, const ParagraphText& paragraphs, qint64 column,
                                        const DataStyle& style)
     {
+        // Measured: the office computes again a formula in its column's general format of another
+        // language too, and shows the result in that language's form.
+        if (!cell.ownStyle && style.style && style.style->locale)
+            needOffice(QStringLiteral("a formula in a column's data style of another language"));
         const QString written = cell.hasStringValue ? cell.separate : paragraphs.text();
         // An error in the paragraph of a formula holding an error itself; a number with an error's
         // paragraph shows as the number, a text reading as an error as that text (measured). An
@@ -748,6 +759,7 @@ private:
     mutable bool nextRunTyped_ = false;    // the cell just read shows its type's format, without a style
     bool precisionAsShown_ = false;
     bool iterative_ = false;
+    bool otherNullDate_ = false; // days are counted from a date other than 1899-12-30
 };
 
 } // namespace

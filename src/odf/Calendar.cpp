@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace odf {
 
 namespace {
@@ -53,11 +55,19 @@ double dateSerial(QStringView iso)
     if (m.hasCaptured(4) &&
         (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
         needOffice(QStringLiteral("a time of day that does not exist"));
+    // Hours, minutes and seconds added one after the other, as the office adds them: the last
+    // bits of the sum show in a date's clock.
     double serial = double(serialOf(year, month, day));
     if (m.hasCaptured(4)) {
-        const double seconds =
-            m.capturedView(4).toInt() * 3600.0 + m.capturedView(5).toInt() * 60.0 + m.capturedView(6).toDouble();
-        serial += seconds / 86400.0;
+        // Whole seconds, then their fraction in nanoseconds, as the office reads them.
+        const QStringView secondsText = m.capturedView(6);
+        const qsizetype point = secondsText.indexOf(QLatin1Char('.'));
+        const int wholeSeconds = secondsText.left(point < 0 ? secondsText.size() : point).toInt();
+        const double nanoseconds =
+            point < 0 ? 0.0
+                      : std::round(secondsText.mid(point + 1).left(9).toString().leftJustified(9, u'0').toDouble());
+        serial = serial + m.capturedView(4).toInt() / 24.0 + m.capturedView(5).toInt() / 1440.0 +
+                 wholeSeconds / 86400.0 + nanoseconds / 86400e9;
     }
     return serial;
 }

@@ -115,6 +115,18 @@ qint64 shownUnits(const DataStyles::Style& style, const Shown& shown, double ser
         needOffice(QStringLiteral("a time just before midnight"));
     if (!std::isfinite(whole) || std::fabs(whole) > 1e17)
         needOffice(QStringLiteral("a date out of range"));
+    // With a date, the office takes the second of the day from the value's last bits, not from
+    // its approximation (measured: 1972-04-02T17:27:35 shows 17:27:34); where the two differ,
+    // it is asked.
+    const bool seconds =
+        std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Seconds; });
+    if (shown.date && seconds && !style.duration) {
+        const double ofDay = (serial - std::floor(serial)) * 86400.0;
+        const double perSecond = std::pow(10.0, shown.secondDecimals);
+        const double shownSecond = std::floor(std::floor(whole / perSecond) - std::floor(serial) * 86400.0);
+        if (std::floor(ofDay) != shownSecond)
+            needOffice(QStringLiteral("a date's time on the edge of a second"));
+    }
     return qint64(whole);
 }
 
@@ -417,7 +429,12 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
     if (number->decimals < 0) {
         if (style.parts.size() > 1 || style.family != Style::Number)
             needOffice(QStringLiteral("the general format with other parts"));
-        return generalNumber(signShown ? value : std::fabs(value), generalDecimals_);
+        if (!style.locale)
+            return generalNumber(signShown ? value : std::fabs(value), generalDecimals_);
+        // The general format of another language shows its decimal separator (measured).
+        if (generalDecimals_ >= 0)
+            needOffice(QStringLiteral("the general format of another language with the document's decimal places"));
+        return generalNumber(signShown ? value : std::fabs(value)).replace(QLatin1Char('.'), style.locale->decimal);
     }
     if (style.family == Style::Percentage) {
         const bool percentSign = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {

@@ -86,8 +86,6 @@ void readNumber(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
     const XmlValue decimals = in.attribute(Ns::Number, "decimal-places");
     if (decimals.isNull() && !in.attribute(Ns::Loext, "decimal-places").isNull())
         style.refuse(QStringLiteral("decimal places only in LibreOffice's namespace"));
-    if (decimals.isNull() && style.locale)
-        style.refuse(QStringLiteral("the general format of another language"));
     if (decimals.isNull())
         part.decimals = -1;
     else if (!readInt(decimals, part.decimals) || part.decimals > 15)
@@ -104,6 +102,10 @@ void readNumber(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
     // The office then shows more decimals than the style's own count.
     if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
         style.refuse(QStringLiteral("more decimal places kept than shown"));
+    // An empty decimal replacement drops the trailing zeros that no minimum keeps (measured).
+    if (minDecimals.isNull() && in.attribute(Ns::Number, "decimal-replacement").isEmpty() &&
+        !in.attribute(Ns::Number, "decimal-replacement").isNull() && part.decimals > 0)
+        part.minDecimals = 0;
     part.grouping = in.attribute(Ns::Number, "grouping") == "true";
     // The office keeps only factors of thousands, as the commas after a format's digits.
     const XmlValue factor = in.attribute(Ns::Number, "display-factor");
@@ -281,16 +283,29 @@ void orderWithTime(DataStyles::Style& style)
     style.automaticOrder = false;
 }
 
-// The office reads a date or time style through a format code, where "MM" is a month or minutes
-// by what stands around it; only the arrangements whose reading is certain are taken: date parts
-// once each, then hours, minutes and seconds in this order, then AM/PM.
-void checkDateParts(DataStyles::Style& style)
+// An automatically ordered date the office arranges only where its parts' forms are those of
+// one of its own formats (measured): day, month and year in digits, the day and month of two
+// digits, as its locale orders them (month/day/year); other forms of its own formats, with
+// names or without a part, are left to it; any other date it shows as written.
+void orderDate(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    // It separates day, month and year as its locale does where the style has "/", "." or "-"
-    // between them (measured: blanks it keeps): the style's own separators are checked before
-    // the parts are arranged.
-    if (style.automaticOrder) {
+    enum Form { None, Short, Long, Name, LongName };
+    Form day = None, month = None, year = None, weekday = None;
+    for (const Part& part : style.parts) {
+        const Form form = part.longForm ? Long : Short;
+        if (part.kind == Part::Day)
+            day = form;
+        else if (part.kind == Part::Month)
+            month = part.textual ? (part.longForm ? LongName : Name) : form;
+        else if (part.kind == Part::Year)
+            year = form;
+        else if (part.kind == Part::DayOfWeek)
+            weekday = form;
+    }
+    style.automaticOrder = false;
+    if (weekday == None && day == Long && month == Long && year != None) {
+        // Its locale's separators replace those of the style where it has "/", "." or "-".
         QString between;
         bool afterDatePart = false;
         for (const Part& part : style.parts) {
@@ -306,11 +321,32 @@ void checkDateParts(DataStyles::Style& style)
                 afterDatePart = false;
             }
         }
+        arrangeAutomatically(style);
+        return;
     }
+    const struct {
+        Form weekday, day, month, year;
+    } own[] = {{None, None, Long, Short},      {None, Long, Name, None},      {None, Short, Name, Short},
+               {None, Short, Name, Long},      {None, Short, LongName, Long}, {Short, Short, Name, Short},
+               {Short, Short, LongName, Long}, {Long, Short, LongName, Long}};
+    for (const auto& format : own)
+        if (format.weekday == weekday && format.day == day && format.month == month && format.year == year)
+            style.refuse(QStringLiteral("an automatically ordered date in a format of the office's own"));
+}
+
+// The office reads a date or time style through a format code, where "MM" is a month or minutes
+// by what stands around it; only the arrangements whose reading is certain are taken: date parts
+// once each, then hours, minutes and seconds in this order, then AM/PM.
+void checkDateParts(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    // It separates day, month and year as its locale does where the style has "/", "." or "-"
+    // between them (measured: blanks it keeps): the style's own separators are checked before
+    // the parts are arranged.
     if (style.automaticOrder)
         orderWithTime(style);
     if (style.automaticOrder)
-        arrangeAutomatically(style);
+        orderDate(style);
     // A letter a part, in the order of Part::Kind: literals count for nothing, the others of
     // a number style ('!') do not belong.
     static const char letters[] = " !!!!dmywHMSA";

@@ -55,8 +55,7 @@ CalculationSettings readCalculationSettings(XmlStream& in)
         // Numbers count days from 1899-12-30 unless the document says otherwise.
         if (in.is(Ns::Table, "null-date")) {
             const XmlValue date = in.attribute(Ns::Table, "date-value");
-            if (!date.isEmpty() && date != "1899-12-30")
-                needOffice(QStringLiteral("days counted from another date"));
+            read.otherNullDate = !date.isEmpty() && date != "1899-12-30";
         }
         in.skip();
     }

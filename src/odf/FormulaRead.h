@@ -12,10 +12,10 @@ struct CalculationSettings {
     formula::Settings formulas;
     bool precisionAsShown = false; // numbers are computed as shown, rounded
     bool iterative = false;        // circular references are iterated
+    bool otherNullDate = false;    // days are counted from a date other than 1899-12-30
 };
 
-// Reads the element just started, to its end. Throws NeedsOffice for days counted from a date
-// other than 1899-12-30.
+// Reads the element just started, to its end.
 CalculationSettings readCalculationSettings(XmlStream& in);
 
 // Reads <table:named-expressions> to its end: the named ranges of fixed cells; a named expression,

@@ -811,6 +811,133 @@ TEST(DataStyles, NamesOfOtherLanguagesShowAsInTheOffice)
         ADD_FAILURE() << problem;
 }
 
+// Days counted from another date (1904, as Mac spreadsheets did) change dates and formulas, which
+// go to the office, but not texts and plain numbers, which the reader shows.
+TEST(DataStyles, AnotherNullDateLeavesTextsAndNumbersAlone)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const QString& name, const QString& cells) {
+        const QString path = writeFodsMarkup(dir.filePath(name), {{"S", {cells}}});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(file.readAll());
+        file.close();
+        xml.replace("<table:table ", "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/>"
+                                     "</table:calculation-settings><table:table ");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+        return path;
+    };
+    const Comparison plain = compare(
+        write("plain.fods", "<table:table-cell office:value-type=\"string\"><text:p>a</text:p></table:table-cell>"
+                            "<table:table-cell office:value-type=\"float\" office:value=\"1.5\"/>"));
+    EXPECT_EQ(plain.handedOver, QString());
+    for (const std::string& problem : plain.problems)
+        ADD_FAILURE() << problem;
+    for (const char* cell : {"<table:table-cell office:value-type=\"date\" office:date-value=\"2020-01-05\"/>",
+                             "<table:table-cell office:value-type=\"float\" office:value=\"2\" "
+                             "table:formula=\"of:=1+1\"/>"})
+        EXPECT_EQ(odf::readBook(write("dated.fods", QLatin1String(cell))).needsOffice,
+                  QStringLiteral("days counted from another date"));
+}
+
+// The general format of another language shows that language's decimal separator; a formula in a
+// column of that format, which the office computes again, is left to it.
+TEST(DataStyles, TheGeneralFormatOfAnotherLanguageShowsItsDecimalSeparator)
+{
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* locale : {"de DE", "fr FR", "de CH", "ru RU", "ja JP"}) {
+        const QStringList lc = QString::fromLatin1(locale).split(' ');
+        styles += QStringLiteral("<number:number-style style:name=\"N%1\" number:language=\"%2\" number:country=\"%3\">"
+                                 "<number:number number:min-integer-digits=\"1\"/></number:number-style>"
+                                 "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                 "style:data-style-name=\"N%1\"/>")
+                      .arg(n)
+                      .arg(lc[0], lc[1]);
+        QString row;
+        for (const char* value : {"1.5", "1234567.891", "-0.25", "0.0001234", "123456789012", "7", "0.1"})
+            row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
+                                  "office:value=\"%2\"/>")
+                       .arg(n)
+                       .arg(QLatin1String(value));
+        rows << row;
+        ++n;
+    }
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("general.fods"), {{"S", rows}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+    const QString path = writeFodsMarkup(
+        dir.filePath("formula.fods"),
+        {{"S",
+          {"<table:table-column table:default-cell-style-name=\"c0\"/>",
+           "<table:table-cell office:value-type=\"float\" office:value=\"5\" table:formula=\"of:=1+1\"/>"}}},
+        styles);
+    EXPECT_EQ(odf::readBook(path).needsOffice,
+              QStringLiteral("a formula in a column's data style of another language"));
+}
+
+// An empty decimal replacement, as other writers leave it, drops the trailing zeros that no minimum
+// of decimal places keeps, in any language.
+TEST(DataStyles, AnEmptyDecimalReplacementDropsTrailingZeros)
+{
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* number :
+         {" number:decimal-places=\"6\"", " number:decimal-places=\"6\" number:min-decimal-places=\"2\"",
+          " number:decimal-places=\"0\"", " number:decimal-places=\"3\" number:grouping=\"true\""}) {
+        for (const char* language : {"", " number:language=\"de\" number:country=\"DE\""}) {
+            styles += QStringLiteral("<number:number-style style:name=\"N%1\"%2><number:number%3 "
+                                     "number:min-integer-digits=\"1\" number:decimal-replacement=\"\"/>"
+                                     "</number:number-style><style:style style:name=\"c%1\" "
+                                     "style:family=\"table-cell\" style:data-style-name=\"N%1\"/>")
+                          .arg(n)
+                          .arg(QLatin1String(language), QLatin1String(number));
+            QString row;
+            for (const char* value : {"0.3", "1.25", "7", "0.1234567", "-2.5", "12345.5", "0"})
+                row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
+                                      "office:value=\"%2\"/>")
+                           .arg(n)
+                           .arg(QLatin1String(value));
+            rows << row;
+            ++n;
+        }
+    }
+    QTemporaryDir dir;
+    const Comparison result = compare(writeFodsMarkup(dir.filePath("replacement.fods"), {{"S", rows}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+}
+
+// With a date, the office takes the second from the value's last bits: 1972-04-02T17:27:35 shows
+// as 17:27:34, the same clock in 2021 as 17:27:35. Where that differs from the rounded value, the
+// reader asks the office.
+TEST(DataStyles, SecondsOfADateOnTheEdgeGoToTheOffice)
+{
+    const QString styles = "<number:date-style style:name=\"N1\"><number:year/><number:text> </number:text>"
+                           "<number:hours/><number:text>:</number:text><number:minutes/><number:text>:</number:text>"
+                           "<number:seconds number:style=\"long\"/></number:date-style>"
+                           "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    const QString cell =
+        "<table:table-cell table:style-name=\"c1\" office:value-type=\"date\" office:date-value=\"%1\"/>";
+    QTemporaryDir dir;
+    EXPECT_EQ(
+        odf::readBook(writeFodsMarkup(dir.filePath("1972.fods"), {{"S", {cell.arg("1972-04-02T17:27:35")}}}, styles))
+            .needsOffice,
+        QStringLiteral("a date's time on the edge of a second"));
+    const Comparison result = compare(
+        writeFodsMarkup(dir.filePath("2021.fods"),
+                        {{"S", {cell.arg("2021-04-02T17:27:35") + cell.arg("1972-04-02T17:27:35.5")}}}, styles));
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+}
+
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
@@ -851,6 +978,14 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
         {"<number:month/><number:text>/</number:text><number:day/><number:text>/</number:text><number:year/>"
          "<number:text> </number:text><number:hours/><number:text>:</number:text><number:minutes/>"
          "<number:text>:</number:text><number:seconds/>",
+         Expect::Either, Expect::Either}, // a second on the edge goes to the office
+        // Forms of none of the office's own formats: shown as written.
+        {"<number:day/><number:text>/</number:text><number:month number:style=\"long\"/><number:text>-</number:text>"
+         "<number:year/>",
+         Expect::Take, Expect::Take},
+        {"<number:year number:style=\"long\"/><number:text>/</number:text><number:day number:style=\"long\"/>"
+         "<number:text>/</number:text><number:month/><number:text>-</number:text>"
+         "<number:day-of-week number:style=\"long\"/>",
          Expect::Take, Expect::Either},
         {"<number:day number:style=\"long\"/><number:text>.</number:text><number:month number:style=\"long\"/>"
          "<number:text>.</number:text><number:year number:style=\"long\"/><number:text> </number:text>"
