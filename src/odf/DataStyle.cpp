@@ -170,7 +170,7 @@ Moment momentOf(const DataStyles::Style& style, const Shown& shown, qint64 total
 // A name of the style's language: a month, a day or AM/PM.
 QString localName(const DataStyles::Style& style, int index)
 {
-    const QString name = style.locale->name(index);
+    QString name = style.locale->name(index);
     if (name.isEmpty())
         needOffice(QStringLiteral("a date style naming in another language"));
     return name;
