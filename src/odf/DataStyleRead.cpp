@@ -416,7 +416,7 @@ void checkWhole(DataStyles::Style& style)
     if (style.family == Style::Number && style.noIntegerDigits && style.parts.size() == 1 && style.maps.empty())
         style.refuse(QStringLiteral("a number without integer digits alone"));
     if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
-        style.parts.front().text.trimmed().isEmpty())
+        (style.parts.front().text.isEmpty() || style.parts.front().text.front().isSpace()))
         style.refuse(QStringLiteral("a currency style beginning with blanks"));
     // The office keeps the sections of a format in this order; others it arranges its own way.
     QStringList conditions;

@@ -938,6 +938,24 @@ TEST(DataStyles, SecondsOfADateOnTheEdgeGoToTheOffice)
         ADD_FAILURE() << problem;
 }
 
+// The office drops the blanks a currency style begins with, also before other words (" €" shows
+// as "€"): such styles are left to it.
+TEST(DataStyles, CurrencyStylesBeginningWithABlankGoToTheOffice)
+{
+    const QString styles = "<number:currency-style style:name=\"N1\"><number:text> \u20AC</number:text>"
+                           "<number:currency-symbol/><number:number number:decimal-places=\"2\" "
+                           "number:min-integer-digits=\"1\"/></number:currency-style>"
+                           "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    QTemporaryDir dir;
+    const QString path = writeFodsMarkup(
+        dir.filePath("blank.fods"),
+        {{"S",
+          {"<table:table-cell table:style-name=\"c1\" office:value-type=\"currency\" office:value=\"5\" "
+           "office:currency=\"USD\"/>"}}},
+        styles);
+    EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a currency style beginning with blanks"));
+}
+
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
