@@ -600,7 +600,10 @@ private:
     {
         if (!limits_.enUsNumbers)
             needOffice(QStringLiteral("numbers in the office's locale, which is not en-US here"));
-        if (cell.type != ValueType::Float && style.general)
+        // Without a data style or with the office's own general format; a general number style
+        // of another form (no integer digit, grouping) shows such a value as a number (measured),
+        // which is left to the office.
+        if (cell.type != ValueType::Float && style.general && DataStyles::isStandardGeneral(style.style))
             return shownInGeneral(cell, column);
         // A value of another type than its data style's is shown in a format the office chooses
         // for it.

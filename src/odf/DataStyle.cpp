@@ -319,6 +319,16 @@ bool DataStyles::isGeneral(const Style* style)
                       style->parts.size() == 1 && style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
+bool DataStyles::isStandardGeneral(const Style* style)
+{
+    if (!style)
+        return true;
+    if (!isGeneral(style) || style->noIntegerDigits)
+        return false;
+    const Part& number = style->parts.front();
+    return number.minInteger == 1 && !number.grouping && number.displayFactor == 1;
+}
+
 bool DataStyles::wordsOnly(const Style& style)
 {
     return style.family == Style::Text && style.maps.empty() && style.parts.size() == 1 &&

@@ -84,6 +84,9 @@ public:
     // the cells that use it: null for no name (the general format); a style the office must
     // show when the document lacks it. Valid until read() is called again.
     const Style* lookup(const QString& name, Where from) const;
+    // Whether the style is none or the office's own general format (one number of at least one
+    // integer digit, no decimal places, no grouping, no factor), as opposed to another general one.
+    static bool isStandardGeneral(const Style* style);
     // Whether the style is a text style of words alone: one literal, no conditions.
     static bool wordsOnly(const Style& style);
     // Whether a cell style written in that place finds a data style of that name.

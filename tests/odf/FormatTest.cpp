@@ -956,6 +956,40 @@ TEST(DataStyles, CurrencyStylesBeginningWithABlankGoToTheOffice)
     EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a currency style beginning with blanks"));
 }
 
+// A truth value, date, time or percentage under the office's own general format (a number of one
+// integer digit at least) takes its type's format, as without a style; under a general number of
+// another form the office shows it as a number, which is left to it.
+TEST(DataStyles, TypedValuesUnderAGeneralStyleOfTheFilesOwn)
+{
+    const QString styles =
+        "<number:number-style style:name=\"N0\"><number:number number:min-integer-digits=\"1\"/></number:number-style>"
+        "<number:number-style style:name=\"N1\"><number:number/></number:number-style>"
+        "<number:number-style style:name=\"N2\"><number:number number:min-integer-digits=\"1\" "
+        "number:grouping=\"true\"/></number:number-style>"
+        "<style:style style:name=\"c0\" style:family=\"table-cell\" style:data-style-name=\"N0\"/>"
+        "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+        "<style:style style:name=\"c2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>";
+    QTemporaryDir dir;
+    for (const char* style : {"c0", "c1", "c2"}) {
+        SCOPED_TRACE(style);
+        QString row;
+        for (const char* value : {"office:value-type=\"boolean\" office:boolean-value=\"true\"",
+                                  "office:value-type=\"percentage\" office:value=\"0.25\"",
+                                  "office:value-type=\"date\" office:date-value=\"2020-01-05\"",
+                                  "office:value-type=\"time\" office:time-value=\"PT13H54M00S\""})
+            row += QStringLiteral("<table:table-cell table:style-name=\"%1\" %2/>")
+                       .arg(QLatin1String(style), QLatin1String(value));
+        const Comparison result = compare(
+            writeFodsMarkup(dir.filePath(QStringLiteral("%1.fods").arg(QLatin1String(style))), {{"S", {row}}}, styles));
+        if (QLatin1String(style) == QLatin1String("c0"))
+            EXPECT_EQ(result.handedOver, QString());
+        else
+            EXPECT_EQ(result.handedOver, QStringLiteral("a boolean value in a data style of another kind"));
+        for (const std::string& problem : result.problems)
+            ADD_FAILURE() << problem;
+    }
+}
+
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
