@@ -365,6 +365,12 @@ private:
                 needOffice(QStringLiteral("<%1> in a cell").arg(in.qualifiedName()));
         }
         const DataStyle& style = cell.dataStyle ? *cell.dataStyle : dataStyleOf({}, columnStyle(column));
+        // Past columns that name a default style, a value without a style of its own may take
+        // the style of the cells before it (measured: a number past two columns of a duration
+        // style shows as a duration): left to the office.
+        if (!cell.ownStyle && columnsStyled_ && column >= columns_.back().end &&
+            !(cell.type == ValueType::None && text.empty() && !cell.hasStringValue))
+            needOffice(QStringLiteral("a value without a style past styled columns"));
         // Days counted from another date change dates and what formulas compute, not texts or
         // plain numbers.
         if (otherNullDate_ &&
@@ -626,11 +632,8 @@ private:
         // or past described columns it may be either, which only the office knows.
         // Measured: it takes its type's format in a described column too, with a style or not;
         // past them only where it continues a run of such values of its type in its row.
-        // Where a column names a default style, what the cells past them take is not known.
         const bool described = !columns_.empty() && column < columns_.back().end;
         const bool inRun = !described && run_.end == column && run_.type == cell.type && run_.typed;
-        if (!cell.ownStyle && !described && columnsStyled_)
-            needOffice(QStringLiteral("a %1 value without a style past styled columns").arg(typeText(cell.type)));
         const bool styled = cell.ownStyle || described || inRun;
         nextRunTyped_ = !cell.ownStyle && (described || inRun);
         // The last digit of a date's or time's fraction of a day comes of the office's own

@@ -697,14 +697,15 @@ TEST(DataStyles, TypedValuesPastTheDescribedColumnsContinueTheirRun)
     EXPECT_EQ(result.handedOver, QString());
     for (const std::string& problem : result.problems)
         ADD_FAILURE() << problem;
-    // Past columns naming a default style, even the common one, the office shows them otherwise.
+    // Past columns naming a default style, even the common one, the office shows them otherwise
+    // (and a number may take the style of the cells before it).
     const QString path = writeFodsMarkup(dir.filePath("styled.fods"),
                                          {{"S",
                                            {"<table:table-column table:number-columns-repeated=\"2\" "
                                             "table:default-cell-style-name=\"Default\"/>",
                                             empty + empty + b.arg("")}}},
                                          styles, common);
-    EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a boolean value without a style past styled columns"));
+    EXPECT_EQ(odf::readBook(path).needsOffice, QStringLiteral("a value without a style past styled columns"));
 }
 
 // A repeated cell without a style of its own over columns of different default styles shows in
