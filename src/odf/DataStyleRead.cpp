@@ -257,6 +257,11 @@ void orderWithTime(DataStyles::Style& style)
     }
     if (!counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] && !counts[Part::AmPm])
         return; // a date alone is arranged as the locale orders it
+    // The office's own format takes the place of the whole style, its conditions too (measured).
+    if (!style.maps.empty()) {
+        style.refuse(QStringLiteral("an automatically ordered date with a time of day and conditions"));
+        return;
+    }
     const bool dateAndTime =
         plain && counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1 &&
         counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && !counts[Part::DayOfWeek] &&
@@ -305,6 +310,8 @@ void orderDate(DataStyles::Style& style)
     }
     style.automaticOrder = false;
     if (weekday == None && day == Long && month == Long && year != None) {
+        if (!style.maps.empty())
+            style.refuse(QStringLiteral("an automatically ordered date with conditions"));
         // Its locale's separators replace those of the style where it has "/", "." or "-".
         QString between;
         bool afterDatePart = false;

@@ -991,6 +991,28 @@ TEST(DataStyles, TypedValuesUnderAGeneralStyleOfTheFilesOwn)
     }
 }
 
+// Where the office puts a format of its own in place of an automatically ordered date, the style's
+// conditions go with it: such styles are left to it.
+TEST(DataStyles, AutomaticallyOrderedDatesWithConditionsGoToTheOffice)
+{
+    const QString styles =
+        "<number:date-style style:name=\"N3\"><number:month/><number:text>, </number:text><number:year/>"
+        "</number:date-style>"
+        "<number:date-style style:name=\"N2\" number:automatic-order=\"true\"><number:day/><number:text>/</number:text>"
+        "<number:year number:style=\"long\"/><number:text>/</number:text><number:month/><number:text> </number:text>"
+        "<number:hours/><number:text>:</number:text><number:minutes/>"
+        "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N3\"/></number:date-style>"
+        "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>";
+    QTemporaryDir dir;
+    const QString path = writeFodsMarkup(
+        dir.filePath("conditions.fods"),
+        {{"S",
+          {"<table:table-cell table:style-name=\"c1\" office:value-type=\"date\" office:date-value=\"2027-12-03\"/>"}}},
+        styles);
+    EXPECT_EQ(odf::readBook(path).needsOffice,
+              QStringLiteral("an automatically ordered date with a time of day and conditions"));
+}
+
 // An automatically ordered date takes the order and the separators of the office's locale (en-US),
 // month/day/year, whether the style names that language or none and whatever order it gives.
 TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
