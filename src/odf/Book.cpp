@@ -194,13 +194,14 @@ private:
     bool oneColumnFormat(qint64 first, qint64 end) const
     {
         const QString style = columnStyle(first);
+        const DataStyles::Style* firstFormat = styles_.dataStyle(style);
         for (const ColumnStyles& c : columns_) {
             if (c.end <= first || c.end >= end)
                 continue;
             const QString next = columnStyle(c.end);
             const DataStyles::Style* format = styles_.dataStyle(next);
-            const bool alike = format == styles_.dataStyle(style) ||
-                               (DataStyles::isGeneral(format) && DataStyles::isGeneral(styles_.dataStyle(style)));
+            const bool alike =
+                format == firstFormat || (DataStyles::isGeneral(format) && DataStyles::isGeneral(firstFormat));
             if (next != style && (!alike || (lastFormula_ && next.isEmpty() != style.isEmpty())))
                 return false;
         }

@@ -4,8 +4,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace odf {
 
 namespace {
@@ -63,11 +61,10 @@ double dateSerial(QStringView iso)
         const QStringView secondsText = m.capturedView(6);
         const qsizetype point = secondsText.indexOf(QLatin1Char('.'));
         const int wholeSeconds = secondsText.left(point < 0 ? secondsText.size() : point).toInt();
-        const double nanoseconds =
-            point < 0 ? 0.0
-                      : std::round(secondsText.mid(point + 1).left(9).toString().leftJustified(9, u'0').toDouble());
+        const qint64 nanoseconds =
+            point < 0 ? 0 : secondsText.mid(point + 1).left(9).toString().leftJustified(9, u'0').toLongLong();
         serial = serial + m.capturedView(4).toInt() / 24.0 + m.capturedView(5).toInt() / 1440.0 +
-                 wholeSeconds / 86400.0 + nanoseconds / 86400e9;
+                 wholeSeconds / 86400.0 + double(nanoseconds) / 86400e9;
     }
     return serial;
 }

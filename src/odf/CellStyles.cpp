@@ -73,7 +73,7 @@ const DataStyles::Style* CellStyles::dataStyle(const QString& cellStyle) const
         if (depth > common_.size())
             needOffice(QStringLiteral("cell styles that are their own parents"));
         // Measured: a data style that is not there is as none named, the parent's then shows.
-        if (style->hasData && data_.contains(style->data, style->where))
+        if (style->hasData && data_.contains(style->data))
             return data_.lookup(style->data, style->where);
         // Measured both ways: an automatic style inherits its parent's, a common one may not.
         if (style->emptyCommonData)

@@ -55,6 +55,7 @@ using Part = DataStyles::Part;
 // What a date or time style shows.
 struct Shown {
     int secondDecimals = 0;
+    bool seconds = false;
     bool amPm = false;
     bool date = false; // a day, month, year or weekday
     const Part* firstTime = nullptr;
@@ -64,8 +65,10 @@ Shown shownOf(const DataStyles::Style& style)
 {
     Shown shown;
     for (const Part& part : style.parts) {
-        if (part.kind == Part::Seconds)
+        if (part.kind == Part::Seconds) {
+            shown.seconds = true;
             shown.secondDecimals = part.decimals;
+        }
         if (part.kind == Part::AmPm)
             shown.amPm = true;
         if (!shown.firstTime && isTimePart(part.kind))
@@ -118,9 +121,7 @@ qint64 shownUnits(const DataStyles::Style& style, const Shown& shown, double ser
     // With a date, the office takes the second of the day from the value's last bits, not from
     // its approximation (measured: 1972-04-02T17:27:35 shows 17:27:34); where the two differ,
     // it is asked.
-    const bool seconds =
-        std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) { return p.kind == Part::Seconds; });
-    if (shown.date && seconds && !style.duration) {
+    if (shown.date && shown.seconds && !style.duration) {
         const double ofDay = (serial - std::floor(serial)) * 86400.0;
         const double perSecond = std::pow(10.0, shown.secondDecimals);
         const double shownSecond = std::floor(std::floor(whole / perSecond) - std::floor(serial) * 86400.0);
@@ -170,10 +171,9 @@ Moment momentOf(const DataStyles::Style& style, const Shown& shown, qint64 total
 // A name of the style's language: a month, a day or AM/PM.
 QString localName(const DataStyles::Style& style, int index)
 {
-    QString name = style.locale->name(index);
-    if (name.isEmpty())
+    if (style.locale->names.size() != kNameCount)
         needOffice(QStringLiteral("a date style naming in another language"));
-    return name;
+    return style.locale->names[index];
 }
 
 // The parts of a date or time style, filled in with a moment.
@@ -191,7 +191,7 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
         case Part::Month: {
             const int month = moment.date.month;
             if (part.textual && style.locale)
-                out += localName(style, (part.longForm ? 2 : 14) + month - 1);
+                out += localName(style, (part.longForm ? kMonthNames : kShortMonthNames) + month - 1);
             else if (part.textual)
                 out += part.longForm ? QLatin1String(kMonths[month - 1]) : QLatin1String(kMonths[month - 1], 3);
             else
@@ -204,7 +204,7 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
         case Part::DayOfWeek: {
             const int weekday = weekdayOf(moment.day);
             if (style.locale)
-                out += localName(style, (part.longForm ? 26 : 33) + weekday);
+                out += localName(style, (part.longForm ? kDayNames : kShortDayNames) + weekday);
             else
                 out += part.longForm ? QLatin1String(kWeekdays[weekday]) : QLatin1String(kWeekdays[weekday], 3);
             break;
@@ -226,7 +226,7 @@ QString render(const DataStyles::Style& style, const Shown& shown, const Moment&
             break;
         case Part::AmPm:
             if (style.locale)
-                out += localName(style, moment.hours < 12 ? 0 : 1);
+                out += localName(style, moment.hours < 12 ? kAmName : kPmName);
             else
                 out += moment.hours < 12 ? QLatin1String("AM") : QLatin1String("PM");
             break;
@@ -286,7 +286,7 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
     return content.contains(name) ? &elsewhere : &missing;
 }
 
-bool DataStyles::contains(const QString& name, Where /*from*/) const
+bool DataStyles::contains(const QString& name) const
 {
     // The office does not look into content.xml for a common style's data style, but what it
     // shows then is left to it: such a name counts as there.

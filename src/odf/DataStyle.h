@@ -89,8 +89,8 @@ public:
     static bool isStandardGeneral(const Style* style);
     // Whether the style is a text style of words alone: one literal, no conditions.
     static bool wordsOnly(const Style& style);
-    // Whether a cell style written in that place finds a data style of that name.
-    bool contains(const QString& name, Where from) const;
+    // Whether the document holds a data style of that name, in either part.
+    bool contains(const QString& name) const;
     // The text of a value shown with a looked-up data style.
     QString number(const Style* style, double value) const;
     // The family of a looked-up data style; Number for none.

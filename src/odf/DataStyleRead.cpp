@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 namespace odf {
 
@@ -103,8 +104,8 @@ void readNumber(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
     if (!minDecimals.isNull() && (part.decimals < 0 || part.minDecimals > part.decimals))
         style.refuse(QStringLiteral("more decimal places kept than shown"));
     // An empty decimal replacement drops the trailing zeros that no minimum keeps (measured).
-    if (minDecimals.isNull() && in.attribute(Ns::Number, "decimal-replacement").isEmpty() &&
-        !in.attribute(Ns::Number, "decimal-replacement").isNull() && part.decimals > 0)
+    const XmlValue replacement = in.attribute(Ns::Number, "decimal-replacement");
+    if (minDecimals.isNull() && !replacement.isNull() && replacement.isEmpty() && part.decimals > 0)
         part.minDecimals = 0;
     part.grouping = in.attribute(Ns::Number, "grouping") == "true";
     // The office keeps only factors of thousands, as the commas after a format's digits.
@@ -241,20 +242,41 @@ void arrangeAutomatically(DataStyles::Style& style)
     parts = std::move(arranged);
 }
 
+// How many parts of each kind a style has.
+using PartCounts = std::array<int, DataStyles::Part::AmPm + 1>;
+PartCounts partCounts(const DataStyles::Style& style)
+{
+    PartCounts counts{};
+    for (const DataStyles::Part& part : style.parts)
+        ++counts[part.kind];
+    return counts;
+}
+
+// A part of one of the office's own formats, put in place of a style's.
+DataStyles::Part ownPart(DataStyles::Part::Kind kind, const char* text = "", bool longForm = false,
+                         bool textual = false)
+{
+    DataStyles::Part part;
+    part.kind = kind;
+    part.text = QString::fromLatin1(text);
+    part.longForm = longForm;
+    part.textual = textual;
+    return part;
+}
+
 // An automatically ordered date with a time of day the office shows in one of its own formats
 // (measured): with seconds as MM/DD/YYYY HH:MM:SS, with a four-digit year and minutes as
 // MM/DD/YYYY HH:MM AM/PM. Other such styles it keeps as written or arranges by rules not known here.
 void orderWithTime(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
-    int counts[Part::AmPm + 1] = {};
-    bool longYear = false;
-    bool plain = true; // numbers only, seconds without a fraction
-    for (const Part& part : style.parts) {
-        ++counts[part.kind];
-        longYear = longYear || (part.kind == Part::Year && part.longForm);
-        plain = plain && !part.textual && !(part.kind == Part::Seconds && part.decimals > 0);
-    }
+    const PartCounts counts = partCounts(style);
+    const bool longYear = std::any_of(style.parts.begin(), style.parts.end(),
+                                      [](const Part& p) { return p.kind == Part::Year && p.longForm; });
+    // Numbers only, seconds without a fraction.
+    const bool plain = std::none_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+        return p.textual || (p.kind == Part::Seconds && p.decimals > 0);
+    });
     if (!counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] && !counts[Part::AmPm])
         return; // a date alone is arranged as the locale orders it
     // The office's own format takes the place of the whole style, its conditions too (measured).
@@ -266,25 +288,19 @@ void orderWithTime(DataStyles::Style& style)
         plain && counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1 &&
         counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && !counts[Part::DayOfWeek] &&
         int(style.parts.size()) - counts[Part::Literal] == 5 + counts[Part::Seconds] + counts[Part::AmPm];
-    auto part = [](Part::Kind kind, const char* text = "") {
-        Part p;
-        p.kind = kind;
-        p.text = QString::fromLatin1(text);
-        p.longForm = true;
-        return p;
-    };
-    if (dateAndTime && counts[Part::Seconds] == 1 && !counts[Part::AmPm]) {
-        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),    part(Part::Literal, "/"),
-                       part(Part::Year),    part(Part::Literal, " "), part(Part::Hours),  part(Part::Literal, ":"),
-                       part(Part::Minutes), part(Part::Literal, ":"), part(Part::Seconds)};
-    } else if (dateAndTime && !counts[Part::Seconds] && longYear) {
-        style.parts = {part(Part::Month),   part(Part::Literal, "/"), part(Part::Day),   part(Part::Literal, "/"),
-                       part(Part::Year),    part(Part::Literal, " "), part(Part::Hours), part(Part::Literal, ":"),
-                       part(Part::Minutes), part(Part::Literal, " "), part(Part::AmPm)};
-    } else {
+    const bool withSeconds = counts[Part::Seconds] == 1 && !counts[Part::AmPm];
+    if (!dateAndTime || !(withSeconds || (!counts[Part::Seconds] && longYear))) {
         style.refuse(QStringLiteral("an automatically ordered date with a time of day"));
         return;
     }
+    // MM/DD/YYYY HH:MM, then :SS or AM/PM.
+    style.parts = {ownPart(Part::Month, "", true), ownPart(Part::Literal, "/"),   ownPart(Part::Day, "", true),
+                   ownPart(Part::Literal, "/"),    ownPart(Part::Year, "", true), ownPart(Part::Literal, " "),
+                   ownPart(Part::Hours, "", true), ownPart(Part::Literal, ":"),   ownPart(Part::Minutes, "", true)};
+    if (withSeconds)
+        style.parts.insert(style.parts.end(), {ownPart(Part::Literal, ":"), ownPart(Part::Seconds, "", true)});
+    else
+        style.parts.insert(style.parts.end(), {ownPart(Part::Literal, " "), ownPart(Part::AmPm)});
     style.automaticOrder = false;
 }
 
@@ -451,31 +467,21 @@ bool systemDate(DataStyles::Style& style)
     using Part = DataStyles::Part;
     if (style.family != DataStyles::Style::Date || !style.automaticOrder || !style.maps.empty())
         return false;
-    int counts[Part::AmPm + 1] = {};
-    for (const Part& part : style.parts)
-        ++counts[part.kind];
+    const PartCounts counts = partCounts(style);
     const bool date = counts[Part::Day] == 1 && counts[Part::Month] == 1 && counts[Part::Year] == 1;
     const int others = int(style.parts.size()) - counts[Part::Literal] - 3;
     if (!date || counts[Part::Currency] || counts[Part::Number] || counts[Part::TextContent] || counts[Part::Boolean])
         return false;
-    auto part = [](Part::Kind kind, const char* text = "", bool longForm = false, bool textual = false) {
-        Part p;
-        p.kind = kind;
-        p.text = QString::fromLatin1(text);
-        p.longForm = longForm;
-        p.textual = textual;
-        return p;
-    };
+    const bool clock = counts[Part::Hours] == 1 && counts[Part::Minutes] == 1;
     if (others == 0) {
-        style.parts = {part(Part::Month), part(Part::Literal, "/"), part(Part::Day), part(Part::Literal, "/"),
-                       part(Part::Year)};
+        style.parts = {ownPart(Part::Month), ownPart(Part::Literal, "/"), ownPart(Part::Day),
+                       ownPart(Part::Literal, "/"), ownPart(Part::Year)};
     } else if (others == 1 && counts[Part::DayOfWeek] == 1) {
-        style.parts = {part(Part::DayOfWeek, "", true), part(Part::Literal, ", "), part(Part::Month, "", true, true),
-                       part(Part::Literal, " "),        part(Part::Day),           part(Part::Literal, ", "),
-                       part(Part::Year, "", true)};
-    } else if (others == 2 && counts[Part::Hours] == 1 && counts[Part::Minutes] == 1) {
-        style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
-    } else if (others == 3 && counts[Part::Hours] == 1 && counts[Part::Minutes] == 1 && counts[Part::AmPm] == 1) {
+        style.parts = {
+            ownPart(Part::DayOfWeek, "", true), ownPart(Part::Literal, ", "), ownPart(Part::Month, "", true, true),
+            ownPart(Part::Literal, " "),        ownPart(Part::Day),           ownPart(Part::Literal, ", "),
+            ownPart(Part::Year, "", true)};
+    } else if (clock && (others == 2 || (others == 3 && counts[Part::AmPm] == 1))) {
         style.parts = DataStyles::typeDefault(DataStyles::Style::Date).parts;
     } else {
         return false;

@@ -3,8 +3,6 @@
 // office's locale data, and compared with it on every run of those tests: nothing here is guessed.
 #include "LocaleFacts.h"
 
-#include <QStringList>
-
 namespace odf {
 
 namespace {
@@ -107,20 +105,16 @@ const std::vector<LocaleFacts>& localeFactsTable()
         for (const Row& row : kRows)
             facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country),
                              QString::fromUtf16(row.decimal), QString::fromUtf16(row.thousands),
-                             QString::fromUtf16(row.currency), QString()});
+                             QString::fromUtf16(row.currency), QStringList()});
         for (const NameRow& row : kNames)
             for (LocaleFacts& f : facts)
                 if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
-                    f.names = QString::fromUtf16(row.names);
+                    if (const QStringList names = QString::fromUtf16(row.names).split(QLatin1Char('|'));
+                        names.size() == kNameCount)
+                        f.names = names;
         return facts;
     }();
     return table;
-}
-
-QString LocaleFacts::name(int index) const
-{
-    const QStringList all = names.split(QLatin1Char('|'));
-    return all.size() == kNameCount && index >= 0 && index < kNameCount ? all[index] : QString();
 }
 
 const LocaleFacts* localeFacts(QStringView language, QStringView country)

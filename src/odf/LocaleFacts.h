@@ -1,13 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace odf {
 
-// How many names LocaleFacts::names holds.
-inline constexpr int kNameCount = 40;
+// Where the names of LocaleFacts::names stand: AM and PM, the months (full, then abbreviated), the
+// days of the week from Sunday (full, then abbreviated).
+enum LocaleName {
+    kAmName = 0,
+    kPmName = 1,
+    kMonthNames = 2,
+    kShortMonthNames = 14,
+    kDayNames = 26,
+    kShortDayNames = 33,
+    kNameCount = 40
+};
 
 // What the office's locale data says of a locale, as far as numbers in its data styles need it:
 // the separators it shows and the currency symbol it puts where a style leaves the symbol empty.
@@ -19,14 +29,9 @@ struct LocaleFacts {
     QString decimal;   // the decimal separator
     QString thousands; // the thousands separator
     QString currency;  // the currency symbol the office's number formats of the locale use
-    // The names its dates and times show: AM and PM, the months (full, then abbreviated) and the
-    // days of the week from Sunday (full, then abbreviated), "|" between them. Empty where the
-    // office names them otherwise in a date (months of another grammatical case).
-    QString names;
-
-    // One of the names: 0 AM, 1 PM, 2..13 months, 14..25 abbreviated months, 26..32 days,
-    // 33..39 abbreviated days; empty when the names are not known.
-    QString name(int index) const;
+    // The names its dates and times show, kNameCount of them in the order of LocaleName; none
+    // where the office names them otherwise in a date (months of another grammatical case).
+    QStringList names;
 };
 
 // Every locale of the table.

@@ -272,7 +272,7 @@ std::unique_ptr<Document> LibreOfficeSuite::loadHidden(const QString& path)
 namespace {
 // The names of the default calendar's months and days and of AM and PM, as odf::LocaleFacts lists
 // them; none where a date names its months in another case than they stand alone.
-QString dateNames(const css::uno::Sequence<css::i18n::Calendar2>& calendars, const css::i18n::LocaleDataItem2& item)
+QStringList dateNames(const css::uno::Sequence<css::i18n::Calendar2>& calendars, const css::i18n::LocaleDataItem2& item)
 {
     for (const css::i18n::Calendar2& calendar : calendars) {
         if (!calendar.Default)
@@ -301,11 +301,11 @@ QString dateNames(const css::uno::Sequence<css::i18n::Calendar2>& calendars, con
                     dayNames << toQString(day.FullName);
                     shortDays << toQString(day.AbbrevName);
                 }
-        const QStringList all = full + shortMonths + dayNames + shortDays;
+        QStringList all = full + shortMonths + dayNames + shortDays;
         if (all.size() != odf::kNameCount ||
             std::any_of(all.begin(), all.end(), [](const QString& n) { return n.contains(QLatin1Char('|')); }))
             return {};
-        return all.join(QLatin1Char('|'));
+        return all;
     }
     return {};
 }

@@ -435,6 +435,27 @@ Comparison compare(const QString& path)
     return result;
 }
 
+// Cells of these numbers in the cell style c<style>.
+QString numberCells(int style, std::initializer_list<const char*> values)
+{
+    QString cells;
+    for (const char* value : values)
+        cells += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
+                                "office:value=\"%2\"/>")
+                     .arg(style)
+                     .arg(QLatin1String(value));
+    return cells;
+}
+
+// The reader takes the file, and every text is the office's.
+void expectAsInTheOffice(const QString& path)
+{
+    const Comparison result = compare(path);
+    EXPECT_EQ(result.handedOver, QString());
+    for (const std::string& problem : result.problems)
+        ADD_FAILURE() << problem;
+}
+
 // Compares every file, and the office's own writing of it, with the office; prints why files
 // were handed over, and returns how many files were compared.
 int compareBothWays(const QStringList& paths, const QTemporaryDir& dir)
@@ -692,11 +713,8 @@ TEST(DataStyles, TypedValuesPastTheDescribedColumnsContinueTheirRun)
         empty + d.arg("") + d.arg("") + empty + d.arg(""),
     };
     QTemporaryDir dir;
-    const Comparison result =
-        compare(writeFodsMarkup(dir.filePath("run.fods"), {{"S", QStringList{twoColumns} + rows}}, styles, common));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(
+        writeFodsMarkup(dir.filePath("run.fods"), {{"S", QStringList{twoColumns} + rows}}, styles, common));
     // Past columns naming a default style, even the common one, the office shows them otherwise
     // (and a number may take the style of the cells before it).
     const QString path = writeFodsMarkup(dir.filePath("styled.fods"),
@@ -762,10 +780,7 @@ TEST(DataStyles, DigitDatesOfOtherLanguagesShowAsWritten)
         }
     }
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("digits.fods"), {{"S", rows}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("digits.fods"), {{"S", rows}}, styles));
 }
 
 // Months, days and AM/PM of the table's languages, where it knows their names: each locale's own.
@@ -806,10 +821,7 @@ TEST(DataStyles, NamesOfOtherLanguagesShowAsInTheOffice)
     }
     EXPECT_GE(named, 10); // most of the table's languages name their months as they stand alone
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("names.fods"), {{"S", rows}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("names.fods"), {{"S", rows}}, styles));
 }
 
 // Days counted from another date (1904, as Mac spreadsheets did) change dates and formulas, which
@@ -829,12 +841,9 @@ TEST(DataStyles, AnotherNullDateLeavesTextsAndNumbersAlone)
         file.write(xml.toUtf8());
         return path;
     };
-    const Comparison plain = compare(
-        write("plain.fods", "<table:table-cell office:value-type=\"string\"><text:p>a</text:p></table:table-cell>"
-                            "<table:table-cell office:value-type=\"float\" office:value=\"1.5\"/>"));
-    EXPECT_EQ(plain.handedOver, QString());
-    for (const std::string& problem : plain.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(write("plain.fods",
+                              "<table:table-cell office:value-type=\"string\"><text:p>a</text:p></table:table-cell>"
+                              "<table:table-cell office:value-type=\"float\" office:value=\"1.5\"/>"));
     for (const char* cell : {"<table:table-cell office:value-type=\"date\" office:date-value=\"2020-01-05\"/>",
                              "<table:table-cell office:value-type=\"float\" office:value=\"2\" "
                              "table:formula=\"of:=1+1\"/>"})
@@ -857,20 +866,11 @@ TEST(DataStyles, TheGeneralFormatOfAnotherLanguageShowsItsDecimalSeparator)
                                  "style:data-style-name=\"N%1\"/>")
                       .arg(n)
                       .arg(lc[0], lc[1]);
-        QString row;
-        for (const char* value : {"1.5", "1234567.891", "-0.25", "0.0001234", "123456789012", "7", "0.1"})
-            row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
-                                  "office:value=\"%2\"/>")
-                       .arg(n)
-                       .arg(QLatin1String(value));
-        rows << row;
+        rows << numberCells(n, {"1.5", "1234567.891", "-0.25", "0.0001234", "123456789012", "7", "0.1"});
         ++n;
     }
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("general.fods"), {{"S", rows}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("general.fods"), {{"S", rows}}, styles));
     const QString path = writeFodsMarkup(
         dir.filePath("formula.fods"),
         {{"S",
@@ -898,21 +898,12 @@ TEST(DataStyles, AnEmptyDecimalReplacementDropsTrailingZeros)
                                      "style:family=\"table-cell\" style:data-style-name=\"N%1\"/>")
                           .arg(n)
                           .arg(QLatin1String(language), QLatin1String(number));
-            QString row;
-            for (const char* value : {"0.3", "1.25", "7", "0.1234567", "-2.5", "12345.5", "0"})
-                row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
-                                      "office:value=\"%2\"/>")
-                           .arg(n)
-                           .arg(QLatin1String(value));
-            rows << row;
+            rows << numberCells(n, {"0.3", "1.25", "7", "0.1234567", "-2.5", "12345.5", "0"});
             ++n;
         }
     }
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("replacement.fods"), {{"S", rows}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("replacement.fods"), {{"S", rows}}, styles));
 }
 
 // With a date, the office takes the second from the value's last bits: 1972-04-02T17:27:35 shows
@@ -931,12 +922,9 @@ TEST(DataStyles, SecondsOfADateOnTheEdgeGoToTheOffice)
         odf::readBook(writeFodsMarkup(dir.filePath("1972.fods"), {{"S", {cell.arg("1972-04-02T17:27:35")}}}, styles))
             .needsOffice,
         QStringLiteral("a date's time on the edge of a second"));
-    const Comparison result = compare(
-        writeFodsMarkup(dir.filePath("2021.fods"),
-                        {{"S", {cell.arg("2021-04-02T17:27:35") + cell.arg("1972-04-02T17:27:35.5")}}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("2021.fods"),
+                                        {{"S", {cell.arg("2021-04-02T17:27:35") + cell.arg("1972-04-02T17:27:35.5")}}},
+                                        styles));
 }
 
 // The office drops the blanks a currency style begins with, also before other words (" €" shows
@@ -1124,10 +1112,7 @@ TEST(DataStyles, StylesThatAreNotThereAreAsNoneNamed)
     cells << cell.arg("ghost", "date", "office:date-value=\"2020-01-02\"")
           << cell.arg("nodata", "string", "").replace("<text:p>x", "<text:p>words");
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("missing.fods"), {{"S", cells}}, styles, common));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("missing.fods"), {{"S", cells}}, styles, common));
 }
 
 // The four-part format of accounting styles: a text style whose sections show positive,
@@ -1181,10 +1166,7 @@ TEST(DataStyles, FourPartFormatsShowAsInTheOffice)
     cells << "<table:table-cell table:style-name=\"cw0\" "
              "office:value-type=\"string\"><text:p>abc</text:p></table:table-cell>";
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("four.fods"), {{"S", cells}}, styles));
 }
 
 // Values on the edge of rounding: the office rounds once, half away from zero, from the shortest
@@ -1224,10 +1206,7 @@ TEST(DataStyles, NumbersOnTheEdgeOfRoundingShowAsInTheOffice)
                     .arg(value, 0, 'g', 17);
     }
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("edges.fods"), {{"S", rows}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("edges.fods"), {{"S", rows}}, styles));
 }
 
 // A clock's fraction of a second is rounded apart from its whole seconds: short of the next
@@ -1250,10 +1229,7 @@ TEST(DataStyles, FractionsOfASecondStopShortOfTheNextSecond)
                          .arg(style)
                          .arg(seconds / 86400, 0, 'g', 17);
     QTemporaryDir dir;
-    const Comparison result = compare(writeFodsMarkup(dir.filePath("seconds.fods"), {{"S", cells}}, styles));
-    EXPECT_EQ(result.handedOver, QString());
-    for (const std::string& problem : result.problems)
-        ADD_FAILURE() << problem;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("seconds.fods"), {{"S", cells}}, styles));
 }
 
 } // namespace

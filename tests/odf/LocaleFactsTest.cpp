@@ -45,7 +45,7 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
         if (!facts.names.isEmpty())
             std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
-                        qPrintable(literal(facts.names)));
+                        qPrintable(literal(facts.names.join(QLatin1Char('|')))));
     }
     ASSERT_FALSE(odf::localeFactsTable().empty());
     for (const odf::LocaleFacts& row : odf::localeFactsTable()) {
