@@ -60,7 +60,7 @@ public:
                 cellKnown_ = inheritedKnown_ = false;
             } else if (in.is(Ns::Office, "automatic-styles")) {
                 if (stylesPart)
-                    in.skip(); // the page styles of headers and footers
+                    styles_.readStylesPartAutomatic(in);
                 else
                     styles_.readStyles(in, DataStyles::Where::Content);
                 cellKnown_ = inheritedKnown_ = false;

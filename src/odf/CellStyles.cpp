@@ -27,6 +27,16 @@ void CellStyles::readStyles(XmlStream& in, Where where)
     }
 }
 
+void CellStyles::readStylesPartAutomatic(XmlStream& in)
+{
+    while (in.nextChild()) {
+        if ((in.is(Ns::Style, "style") && in.attribute(Ns::Style, "family") == "table-cell") ||
+            (in.ns() == Ns::Number && in.name().ends_with("-style")))
+            stylesPartAutomatic_.insert(in.attribute(Ns::Style, "name").toString());
+        in.skip();
+    }
+}
+
 void CellStyles::readCellStyle(XmlStream& in, Where where)
 {
     // An empty data style name names none: the parent's holds.
@@ -68,6 +78,12 @@ const DataStyles::Style* CellStyles::dataStyle(const QString& cellStyle) const
 {
     const auto own = automatic_.constFind(cellStyle);
     const Style* style = own != automatic_.constEnd() ? &*own : common(cellStyle);
+    auto elsewhere = [&](const QString& name) {
+        if (stylesPartAutomatic_.contains(name))
+            needOffice(QStringLiteral("a style that only styles.xml's automatic styles hold"));
+    };
+    if (!style && !cellStyle.isEmpty())
+        elsewhere(cellStyle);
     // Parents are common styles; a chain longer than there are of them goes round.
     for (qsizetype depth = 0; style; ++depth) {
         if (depth > common_.size())
@@ -75,12 +91,15 @@ const DataStyles::Style* CellStyles::dataStyle(const QString& cellStyle) const
         // Measured: a data style that is not there is as none named, the parent's then shows.
         if (style->hasData && data_.contains(style->data))
             return data_.lookup(style->data, style->where);
+        if (style->hasData)
+            elsewhere(style->data);
         // Measured both ways: an automatic style inherits its parent's, a common one may not.
         if (style->emptyCommonData)
             needOffice(QStringLiteral("a common cell style with an empty data style name"));
         if (style->parent.isEmpty())
             break;
         // Measured: a parent that is not there is as none named.
+        elsewhere(style->parent);
         style = common(style->parent);
     }
     if (const auto it = common_.find(QStringLiteral("Default")); it != common_.end() && it->hasData)

@@ -18,12 +18,15 @@ public:
 
     // The children of <office:styles> (Common) or <office:automatic-styles> (Content).
     void readStyles(XmlStream& in, Where where);
+    // The automatic styles of styles.xml, meant for headers and footers: measured, a cell of
+    // content.xml may still find a data style there, so a name that only they hold is left
+    // to the office.
+    void readStylesPartAutomatic(XmlStream& in);
 
     // The data style that a cell of this style (or of none) is shown with; null for the office's
     // general format.
     const DataStyles::Style* dataStyle(const QString& cellStyle) const;
     const DataStyles& data() const { return data_; }
-    bool has(const QString& cellStyle) const { return automatic_.contains(cellStyle) || common_.contains(cellStyle); }
 
 private:
     struct Style {
@@ -41,6 +44,7 @@ private:
     QHash<QString, Style> automatic_;
     QHash<QString, Style> common_;
     QSet<QString> twiceCommon_;
+    QSet<QString> stylesPartAutomatic_; // cell and data style names
     DataStyles data_;
     QString defaultData_;
 };

@@ -24,13 +24,26 @@ QString formatNumber(const DataStyles::Part& part, const Digits& rounded, const 
             fraction.pop_back();
     const QString thousands = locale ? locale->thousands : QStringLiteral(",");
     const QString decimal = locale ? locale->decimal : QStringLiteral(".");
+    // Measured: a text among the digits (not only after them) leaves them ungrouped; one with
+    // more digits to its right than there are comes first.
+    const bool grouping = part.grouping && std::all_of(part.embedded.begin(), part.embedded.end(),
+                                                       [](const auto& text) { return text.first == 0; });
     QString out;
     out.reserve(qsizetype(integer.size()) * 4 / 3 + qsizetype(fraction.size()) + 1);
+    auto embedded = [&](size_t right) {
+        for (const auto& [position, text] : part.embedded)
+            if (size_t(position) == right || (right == integer.size() && size_t(position) > right))
+                out += text;
+    };
     for (size_t i = 0; i < integer.size(); ++i) {
-        if (part.grouping && i > 0 && (integer.size() - i) % 3 == 0)
+        if (!part.embedded.empty())
+            embedded(integer.size() - i);
+        if (grouping && i > 0 && (integer.size() - i) % 3 == 0)
             out += thousands;
         out += QLatin1Char(integer[i]);
     }
+    if (!part.embedded.empty())
+        embedded(0);
     if (!fraction.empty())
         out += decimal + QString::fromLatin1(fraction.data(), qsizetype(fraction.size()));
     return out;
@@ -87,9 +100,9 @@ qint64 shownUnits(const DataStyles::Style& style, const Shown& shown, double ser
 {
     if (shown.secondDecimals > 6)
         needOffice(QStringLiteral("seconds with more than six decimals"));
-    // The office gives up on very long durations ("#FMT").
-    if (style.duration && std::fabs(serial) >= 1000)
-        needOffice(QStringLiteral("a duration of a thousand days or more"));
+    // The office gives up on durations of 2^32 seconds or more ("#FMT", measured).
+    if (style.duration && std::fabs(serial) * 86400 >= 4294967295.0)
+        needOffice(QStringLiteral("a duration of 2^32 seconds or more"));
     if (style.duration && serial < 0)
         serial = -serial;
     const double scale = 86400.0 * std::pow(10.0, shown.secondDecimals);
@@ -406,9 +419,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
             return style.parts.front().text;
         if (style.locale)
             needOffice(QStringLiteral("the general format of another language"));
-        if (generalDecimals_ >= 0)
-            needOffice(QStringLiteral("a number in a text format with the document's decimal places"));
-        return generalNumber(value); // a text format leaves numbers in the general one
+        // A text format leaves numbers in the general one, its own words unshown (measured).
+        return generalNumber(value, generalDecimals_);
     case Style::Boolean: {
         QString out;
         for (const Part& part : style.parts) {
@@ -457,6 +469,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
         needOffice(QStringLiteral("a number too large to format"));
     if (number->exponentDigits >= 0)
         return scientific(style, *number, value, signShown);
+    if (number->denominatorDigits > 0 || number->denominator > 0)
+        return fraction(style, *number, value, signShown);
     if (style.family == Style::Percentage)
         value *= 100;
     // A display factor shows thousands (or millions) as units: the office divides, then rounds.
@@ -489,6 +503,77 @@ QString DataStyles::scientific(const Style& style, const Part& number, double va
               QStringLiteral("%1").arg(std::abs(exponent), number.exponentDigits, 10, QLatin1Char('0'));
     QString out;
     if (signShown && value < 0 && !direct.zero())
+        out += QLatin1Char('-');
+    for (const Part& part : style.parts)
+        out += part.kind == Part::Number ? digits : part.text;
+    return out;
+}
+
+// A fraction as the office shows it (measured): the whole part, then the fraction of the rest
+// closest to it among the denominators allowed (the smallest denominator of equally close ones),
+// or of the fixed denominator, rounded with halves down. A fraction of zero leaves blanks in its
+// place, and a whole part of only optional digits shows 0 for it.
+QString DataStyles::fraction(const Style& style, const Part& number, double value, bool signShown)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 2147483648.0) // the office shows an error past its integers' range
+        needOffice(QStringLiteral("a fraction of a number too large"));
+    qint64 whole = qint64(std::floor(magnitude));
+    const double rest = magnitude - double(whole);
+    qint64 numerator = 0;
+    qint64 denominator = number.denominator;
+    if (denominator > 0) {
+        const double scaled = rest * double(denominator);
+        numerator = qint64(std::floor(scaled));
+        if (scaled - double(numerator) > 0.5)
+            ++numerator;
+    } else {
+        denominator = 1;
+        double error = rest;
+        const qint64 largest = qint64(std::pow(10, number.denominatorDigits)) - 1;
+        for (qint64 q = 1; q <= largest && error > 0; ++q) {
+            const qint64 below = qint64(std::floor(rest * double(q)));
+            for (qint64 p = below; p <= below + 1; ++p) {
+                const double e = std::fabs(rest - double(p) / double(q));
+                if (e < error) {
+                    error = e;
+                    numerator = p;
+                    denominator = q;
+                }
+            }
+        }
+    }
+    if (numerator >= denominator) {
+        ++whole;
+        numerator = 0;
+        if (number.denominator == 0)
+            denominator = 1;
+    }
+    auto blanksBefore = [](qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char(' ')); };
+    auto blanksAfter = [](qint64 n, int width) { return QStringLiteral("%1").arg(n, -width, 10, QLatin1Char(' ')); };
+    const QString shownDenominator =
+        number.denominator > 0 ? QString::number(denominator) : blanksAfter(denominator, number.minDenominator);
+    QString digits;
+    bool zero = false;
+    if (number.minInteger < 0) {
+        const qint64 improper = whole * denominator + numerator;
+        zero = improper == 0;
+        digits = blanksBefore(improper, number.minNumerator) + QLatin1Char('/') + shownDenominator;
+    } else {
+        zero = whole == 0 && numerator == 0;
+        Part integer = number;
+        integer.minInteger = numerator == 0 ? std::max(number.minInteger, 1) : number.minInteger;
+        if (whole > 0 || integer.minInteger > 0)
+            digits = formatNumber(integer, Digits::rounded(double(whole), 0), nullptr);
+        if (numerator == 0)
+            digits += QString(1 + number.minNumerator + 1 + (number.denominator > 0 ? 0 : number.minDenominator),
+                              QLatin1Char(' '));
+        else
+            digits +=
+                QLatin1Char(' ') + blanksBefore(numerator, number.minNumerator) + QLatin1Char('/') + shownDenominator;
+    }
+    QString out;
+    if (signShown && value < 0 && !zero)
         out += QLatin1Char('-');
     for (const Part& part : style.parts)
         out += part.kind == Part::Number ? digits : part.text;

@@ -55,6 +55,15 @@ public:
         bool grouping = false;      // thousands separated by the locale's separator
         double displayFactor = 1;   // the number shown is the value divided by it
         int exponentDigits = -1;    // scientific notation's exponent digits at least; -1: none
+        // Texts among a number's integer digits, each with the count of digits to its right.
+        std::vector<std::pair<int, QString>> embedded;
+        // A fraction: the largest denominator's digits (0: no fraction), or a fixed denominator;
+        // numerator and denominator digits shown at least, padded with blanks. A fraction's
+        // minInteger is -1 where it has no whole part (5/4 instead of 1 1/4).
+        int denominatorDigits = 0;
+        int denominator = 0;
+        int minNumerator = 0;
+        int minDenominator = 0;
     };
     struct Map {
         QString condition; // ">=0", ">0" or "<0"
@@ -116,6 +125,7 @@ private:
     static const Style& checked(const Style* style);
     QString section(const Style& style, double value, bool signShown) const;
     static QString scientific(const Style& style, const Part& number, double value, bool signShown);
+    static QString fraction(const Style& style, const Part& number, double value, bool signShown);
     QHash<QString, Style> styles_[2]; // by Where
     int generalDecimals_ = -1;
 };

@@ -129,6 +129,27 @@ void readNumber(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
             a.name != "grouping" && a.name != "display-factor" && !(a.name == "decimal-replacement" && a.value.empty()))
             style.refuse(QStringLiteral("a number with %1")
                              .arg(QString::fromUtf8(a.qualified.data(), qsizetype(a.qualified.size()))));
+    // Texts among the digits, as in "00000-0000".
+    while (in.nextChild()) {
+        int position = -1;
+        if (in.is(Ns::Number, "embedded-text") && readInt(in.attribute(Ns::Number, "position"), position) &&
+            position <= 30 && !style.locale) {
+            const QString text = in.elementText();
+            // The office quotes the text in its format code; quotes and escapes within are not proved.
+            if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\\')))
+                style.refuse(QStringLiteral("a quote within a number"));
+            part.embedded.emplace_back(position, text);
+        } else {
+            style.refuse(QStringLiteral("text within a number"));
+            in.skip();
+        }
+    }
+}
+
+// Whether the element just started holds nothing more: the office's vocabulary within a
+// number part, other than its texts, is not the reader's.
+void expectNoChildren(XmlStream& in, DataStyles::Style& style)
+{
     while (in.nextChild()) {
         style.refuse(QStringLiteral("text within a number"));
         in.skip();
@@ -158,7 +179,59 @@ void readScientific(XmlStream& in, DataStyles::Style& style, DataStyles::Part& p
         style.refuse(QStringLiteral("scientific notation of an unusual form"));
     part.minInteger = 1;
     part.exponentDigits = exponent;
-    in.skip();
+    expectNoChildren(in, style);
+}
+
+// A fraction as the office writes the forms "# ?/?", "?/??" and "# ?/8": a whole part or none,
+// numerator digits, and a fixed denominator or the closest of up to three digits. Other forms
+// (numerators of optional digits, own separators) are the office's.
+void readFraction(XmlStream& in, DataStyles::Style& style, DataStyles::Part& part)
+{
+    part.kind = DataStyles::Part::Number;
+    part.decimals = 0;
+    bool usual = style.family == DataStyles::Style::Number && !style.locale;
+    const XmlValue minInteger = in.attribute(Ns::Number, "min-integer-digits");
+    part.minInteger = -1;
+    if (!minInteger.isNull())
+        usual = usual && readInt(minInteger, part.minInteger) && part.minInteger <= 30;
+    usual = usual && readInt(in.attribute(Ns::Number, "min-numerator-digits"), part.minNumerator) &&
+            part.minNumerator >= 1 && part.minNumerator <= 9;
+    const XmlValue fixed = in.attribute(Ns::Number, "denominator-value");
+    if (!fixed.isNull()) {
+        usual = usual && readInt(fixed, part.denominator) && part.denominator >= 1 && part.denominator <= 9999 &&
+                in.attribute(Ns::Number, "min-denominator-digits").isNull();
+    } else {
+        usual = usual && readInt(in.attribute(Ns::Number, "min-denominator-digits"), part.minDenominator) &&
+                part.minDenominator <= 3;
+        // The largest denominator is all nines; measured, the office takes it over the minimum.
+        part.denominatorDigits = std::max(part.minDenominator, 1);
+        const XmlValue largest = in.attribute(Ns::Number, "max-denominator-value");
+        int value = 0;
+        if (!largest.isNull()) {
+            usual = usual && readInt(largest, value);
+            const QByteArray nines = QByteArray::number(value);
+            usual = usual && nines.count('9') == nines.size() && nines.size() >= part.denominatorDigits &&
+                    nines.size() <= 3;
+            part.denominatorDigits = int(nines.size());
+        }
+    }
+    for (const XmlStream::Attribute& a : in.attributes()) {
+        const std::string_view name = a.name;
+        int digits = 0;
+        if (name == "max-numerator-digits" || name == "max-denominator-digits")
+            usual = usual && readInt(XmlValue(a.value), digits) &&
+                    (name == "max-numerator-digits" ? digits == part.minNumerator
+                                                    : digits == part.denominatorDigits && part.denominator == 0);
+        else if (name == "grouping")
+            part.grouping = a.value == "true";
+        else
+            usual = usual &&
+                    (name == "min-integer-digits" || name == "min-numerator-digits" || name == "denominator-value" ||
+                     name == "min-denominator-digits" || name == "max-denominator-value");
+    }
+    if (!usual)
+        style.refuse(QStringLiteral("a fraction of an unusual form"));
+    expectNoChildren(in, style);
 }
 
 DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
@@ -181,6 +254,10 @@ DataStyles::Part readPart(XmlStream& in, DataStyles::Style& style)
     }
     if (name == QLatin1String("scientific-number")) {
         readScientific(in, style, part);
+        return part;
+    }
+    if (name == QLatin1String("fraction")) {
+        readFraction(in, style, part);
         return part;
     }
     static const QHash<QString, Part::Kind> kinds = {
@@ -307,7 +384,7 @@ void orderWithTime(DataStyles::Style& style)
 // An automatically ordered date the office arranges only where its parts' forms are those of
 // one of its own formats (measured): day, month and year in digits, the day and month of two
 // digits, as its locale orders them (month/day/year); other forms of its own formats, with
-// names or without a part, are left to it; any other date it shows as written.
+// names or without a part, it shows in that format; any other date it shows as written.
 void orderDate(DataStyles::Style& style)
 {
     using Part = DataStyles::Part;
@@ -352,9 +429,36 @@ void orderDate(DataStyles::Style& style)
     } own[] = {{None, None, Long, Short},      {None, Long, Name, None},      {None, Short, Name, Short},
                {None, Short, Name, Long},      {None, Short, LongName, Long}, {Short, Short, Name, Short},
                {Short, Short, LongName, Long}, {Long, Short, LongName, Long}};
-    for (const auto& format : own)
-        if (format.weekday == weekday && format.day == day && format.month == month && format.year == year)
-            style.refuse(QStringLiteral("an automatically ordered date in a format of the office's own"));
+    const bool isOwn = std::any_of(std::begin(own), std::end(own), [&](const auto& format) {
+        return format.weekday == weekday && format.day == day && format.month == month && format.year == year;
+    });
+    if (!isOwn)
+        return;
+    // Measured: the office's en-US format of these parts takes the place of the whole style,
+    // whatever its order and separators. Words of the style's own and conditions are not proved.
+    const PartCounts counts = partCounts(style);
+    static const QRegularExpression word(QStringLiteral("\\w"));
+    const bool plain = std::all_of(style.parts.begin(), style.parts.end(), [&](const Part& p) {
+        return p.kind == Part::Literal ? !p.text.contains(word) : counts[p.kind] == 1;
+    });
+    if (!plain || !style.maps.empty() || style.locale) {
+        style.refuse(QStringLiteral("an automatically ordered date in a format of the office's own"));
+        return;
+    }
+    auto formed = [](Part::Kind kind, Form form) {
+        return ownPart(kind, "", form == Long || form == LongName, form == Name || form == LongName);
+    };
+    if (day == None) { // MM/YY
+        style.parts = {formed(Part::Month, month), ownPart(Part::Literal, "/"), formed(Part::Year, year)};
+        return;
+    }
+    style.parts.clear();
+    if (weekday != None)
+        style.parts.insert(style.parts.end(), {formed(Part::DayOfWeek, weekday), ownPart(Part::Literal, ", ")});
+    style.parts.insert(style.parts.end(),
+                       {formed(Part::Month, month), ownPart(Part::Literal, " "), formed(Part::Day, day)});
+    if (year != None)
+        style.parts.insert(style.parts.end(), {ownPart(Part::Literal, ", "), formed(Part::Year, year)});
 }
 
 // The office reads a date or time style through a format code, where "MM" is a month or minutes

@@ -3,6 +3,7 @@
 // again in its own way, and reads that; the reader must give the office's text for every cell
 // of both files.
 #include "Fods.h"
+#include "ForeignOds.h"
 #include "OfficeFixture.h"
 #include "odf/Book.h"
 #include "odf/LocaleFacts.h"
@@ -576,10 +577,16 @@ TEST(DataStyles, StylesOfOtherLanguagesShowAsInTheOffice)
 }
 
 // A document may limit the general format to a number of decimal places (in its default cell
-// style): numbers without a data style of their own are rounded to them, trailing zeros dropped.
+// style): numbers without a data style of their own, or in a text format, are rounded to them,
+// trailing zeros dropped.
 TEST(DataStyles, TheGeneralFormatKeepsTheDocumentsDecimalPlaces)
 {
     std::mt19937 random(kSeed);
+    const QString textStyles = QStringLiteral(
+        "<number:text-style style:name=\"T1\"><number:text-content/></number:text-style>"
+        "<number:text-style style:name=\"T2\"><number:text>x </number:text><number:text-content/></number:text-style>"
+        "<style:style style:name=\"t1\" style:family=\"table-cell\" style:data-style-name=\"T1\"/>"
+        "<style:style style:name=\"t2\" style:family=\"table-cell\" style:data-style-name=\"T2\"/>");
     QTemporaryDir dir;
     int compared = 0, files = 0;
     for (const int places : {-1, 0, 1, 2, 3, 5, 8}) { // -1: no limit
@@ -591,11 +598,15 @@ TEST(DataStyles, TheGeneralFormatKeepsTheDocumentsDecimalPlaces)
                                         qint64(std::pow(10.0, std::uniform_int_distribution<int>(0, 11)(random)));
                 const double value = (i % 3 == 0 ? -1.0 : 1.0) * double(mantissa) /
                                      std::pow(10.0, std::uniform_int_distribution<int>(0, 9)(random));
-                cells << QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"/>")
-                             .arg(QString::number(value, 'g', 17));
+                // Also in text formats, which leave numbers in the general one, their own words unshown.
+                const QString style = i % 4 == 1   ? QStringLiteral(" table:style-name=\"t1\"")
+                                      : i % 4 == 2 ? QStringLiteral(" table:style-name=\"t2\"")
+                                                   : QString();
+                cells << QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"/>")
+                             .arg(style, QString::number(value, 'g', 17));
             }
             const QString path = writeFodsMarkup(
-                dir.filePath(QStringLiteral("places%1-%2.fods").arg(places).arg(file)), {{"S", cells}}, {},
+                dir.filePath(QStringLiteral("places%1-%2.fods").arg(places).arg(file)), {{"S", cells}}, textStyles,
                 QStringLiteral("<style:default-style style:family=\"table-cell\"><style:table-cell-properties "
                                "style:decimal-places=\"%1\"/></style:default-style>")
                     .arg(places));
@@ -1031,10 +1042,19 @@ TEST(DataStyles, AutomaticallyOrderedDatesFollowTheOfficesLocale)
          Expect::Take, Expect::Take},
         {"<number:month number:textual=\"true\"/><number:text> </number:text><number:day/><number:text>, </number:text>"
          "<number:year number:style=\"long\"/>",
-         Expect::Either, Expect::Take},
+         Expect::Take, Expect::Take},
+        // Forms of another of the office's own formats, which takes the place of the style's.
         {"<number:day-of-week/><number:text> </number:text><number:day/><number:text> </number:text>"
          "<number:month number:textual=\"true\"/><number:text> </number:text><number:year/>",
-         Expect::Either, Expect::Take},
+         Expect::Take, Expect::Take},
+        {"<number:year/><number:text>-</number:text><number:month number:style=\"long\"/>", Expect::Take,
+         Expect::Either},
+        {"<number:day number:style=\"long\"/><number:text>. </number:text><number:month number:textual=\"true\"/>",
+         Expect::Take, Expect::Either},
+        {"<number:day-of-week number:style=\"long\"/><number:text> </number:text><number:day/>"
+         "<number:text>/</number:text><number:month number:style=\"long\" number:textual=\"true\"/>"
+         "<number:text>/</number:text><number:year number:style=\"long\"/>",
+         Expect::Take, Expect::Take},
         {"<number:day/><number:text>/</number:text><number:month/><number:text>/</number:text><number:year/>"
          "<number:text> </number:text><number:hours/><number:text>:</number:text><number:minutes/>",
          Expect::Either, Expect::Take},
@@ -1113,6 +1133,51 @@ TEST(DataStyles, StylesThatAreNotThereAreAsNoneNamed)
           << cell.arg("nodata", "string", "").replace("<text:p>x", "<text:p>words");
     QTemporaryDir dir;
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("missing.fods"), {{"S", cells}}, styles, common));
+}
+
+// The automatic styles of styles.xml are for headers and footers, yet the office finds a data
+// style there for a cell of content.xml (measured: 300 shows as 300.00): a name that only they
+// hold is not taken as missing, but left to the office.
+TEST(DataStyles, StylesOnlyInTheStylesPartsAutomaticOnesGoToTheOffice)
+{
+    const QByteArray namespaces =
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.3\"";
+    const QByteArray stylesPart =
+        "<office:document-styles " + namespaces +
+        "><office:automatic-styles><number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style><style:style style:name=\"hf\" "
+        "style:family=\"table-cell\" style:data-style-name=\"N2\"/></office:automatic-styles></office:document-styles>";
+    QTemporaryDir dir;
+    for (const QByteArray& cellStyle :
+         {QByteArray("<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"),
+          QByteArray()}) {
+        const QByteArray content = "<office:document-content " + namespaces + "><office:automatic-styles>" + cellStyle +
+                                   "</office:automatic-styles><office:body><office:spreadsheet>"
+                                   "<table:table table:name=\"S\"><table:table-row><table:table-cell "
+                                   "table:style-name=\"" +
+                                   (cellStyle.isEmpty() ? "hf" : "ce3") +
+                                   "\" office:value-type=\"float\" office:value=\"300\"/></table:table-row>"
+                                   "</table:table></office:spreadsheet></office:body></office:document-content>";
+        const QString path = dir.filePath(cellStyle.isEmpty() ? "cell.ods" : "data.ods");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            zipPackage({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                        {"META-INF/manifest.xml",
+                         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                         "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/"
+                         "vnd.oasis.opendocument.spreadsheet\"/><manifest:file-entry "
+                         "manifest:full-path=\"content.xml\"/><manifest:file-entry "
+                         "manifest:full-path=\"styles.xml\"/></manifest:manifest>"},
+                        {"styles.xml", stylesPart},
+                        {"content.xml", content}}));
+        file.close();
+        EXPECT_EQ(odf::readBook(path).needsOffice,
+                  QStringLiteral("a style that only styles.xml's automatic styles hold"));
+    }
 }
 
 // The four-part format of accounting styles: a text style whose sections show positive,
@@ -1230,6 +1295,126 @@ TEST(DataStyles, FractionsOfASecondStopShortOfTheNextSecond)
                          .arg(seconds / 86400, 0, 'g', 17);
     QTemporaryDir dir;
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("seconds.fods"), {{"S", cells}}, styles));
+}
+
+// Fractions of the forms the office writes: a whole part or none, a fixed denominator or the
+// closest one of up to three digits, padded numerators and denominators, blanks for a fraction of
+// zero; values of every size, halves of the fixed denominators, near ties and the signs.
+TEST(DataStyles, FractionsAreTheOfficesClosestOnes)
+{
+    const char* const forms[] = {
+        R"(number:min-integer-digits="0" number:min-numerator-digits="1" number:min-denominator-digits="1")",
+        R"(number:min-numerator-digits="1" number:min-denominator-digits="1")",
+        R"(number:min-integer-digits="1" number:min-numerator-digits="2" number:min-denominator-digits="2")",
+        R"(number:min-integer-digits="0" number:min-numerator-digits="1" number:denominator-value="8")",
+        R"(number:min-numerator-digits="2" number:denominator-value="16")",
+        R"(number:min-integer-digits="0" number:min-numerator-digits="3" number:min-denominator-digits="3")",
+        R"(number:min-integer-digits="2" number:min-numerator-digits="1" number:min-denominator-digits="1" number:grouping="true")",
+        R"(number:min-integer-digits="0" number:min-numerator-digits="1" loext:max-numerator-digits="1" number:min-denominator-digits="1" number:max-denominator-value="99")",
+        R"(number:min-integer-digits="0" number:min-numerator-digits="2" number:denominator-value="100")",
+        R"(number:min-numerator-digits="1" number:min-denominator-digits="2" loext:max-denominator-digits="2")",
+    };
+    QString styles;
+    int n = 0;
+    for (const char* form : forms) {
+        const QString literal = n % 3 == 2 ? QStringLiteral("<number:text> kg</number:text>") : QString();
+        styles +=
+            QStringLiteral("<number:number-style style:name=\"N%1\">%3<number:fraction %2/>%3</number:number-style>"
+                           "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                           "style:data-style-name=\"N%1\"/>")
+                .arg(n++)
+                .arg(QLatin1String(form), literal);
+    }
+    std::mt19937 random(kSeed);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    QStringList rows;
+    for (int i = 0; i < 400; ++i) {
+        double value = 0;
+        switch (below(4)) {
+        case 0: // a half of a small fixed denominator
+            value = (2 * below(64) + 1) / double(2 * (below(2) == 0 ? 8 : 16)) + below(5);
+            break;
+        case 1: // near a fraction of one to three digits
+            value = below(1000) / double(1 + below(999)) + (below(2) == 0 ? 1e-9 : -1e-9) * below(3);
+            break;
+        case 2: // any size
+            value = std::ldexp(std::uniform_real_distribution<double>(0.5, 1)(random), below(55) - 25);
+            break;
+        default:
+            value = below(20) / 4.0 + below(100) * 1e-4;
+        }
+        if (below(3) == 0)
+            value = -value;
+        rows << QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"float\" "
+                               "office:value=\"%2\"/>")
+                    .arg(i % n)
+                    .arg(value, 0, 'g', 17);
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("fractions.fods"), {{"S", rows}}, styles));
+}
+
+// Texts among a number's digits ("00000-0000"): placed by the digits to their right, first where
+// the number has fewer digits, and the digits are not grouped unless every text follows them.
+TEST(DataStyles, TextsAmongTheDigitsStandWhereTheOfficePutsThem)
+{
+    auto text = [](int position, const char* text) {
+        return QStringLiteral("<number:embedded-text number:position=\"%1\">%2</number:embedded-text>")
+            .arg(position)
+            .arg(QLatin1String(text));
+    };
+    const QString numbers[] = {
+        R"(decimal-places="0" number:min-integer-digits="1" number:grouping="true">)" + text(0, " ") +
+            "</number:number><number:text>)</number:text>",
+        R"(decimal-places="0" number:min-integer-digits="9">)" + text(4, "-") + "</number:number>",
+        R"(decimal-places="2" number:min-integer-digits="1" number:grouping="true">)" + text(2, "x") +
+            "</number:number>",
+        R"(decimal-places="0" number:min-integer-digits="1">)" + text(4, "-") + text(2, "/") + "</number:number>",
+        R"(decimal-places="1" number:min-integer-digits="3">)" + text(0, "a") + text(0, "b") + "</number:number>",
+        R"(decimal-places="0" number:min-integer-digits="0" number:grouping="true">)" + text(3, "_") +
+            "</number:number>",
+        R"(decimal-places="2" number:min-integer-digits="1" number:grouping="true">)" + text(0, "x") + text(3, "y") +
+            "</number:number>",
+        R"(decimal-places="2" number:min-integer-digits="1" number:grouping="true" number:display-factor="1000">)" +
+            text(1, "q") + "</number:number>",
+    };
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const QString& number : numbers) {
+        styles +=
+            QStringLiteral("<number:number-style style:name=\"N%1\"><number:number number:%2</number:number-style>"
+                           "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                           "style:data-style-name=\"N%1\"/>")
+                .arg(n)
+                .arg(number);
+        rows << numberCells(n++, {"0", "5", "123", "1234", "123456789", "-42.5", "0.25", "99999", "1e15"});
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("embedded.fods"), {{"S", rows}}, styles));
+}
+
+// Durations of hours or minutes beyond the clock, up to the office's limit of 2^32 seconds.
+TEST(DataStyles, LongDurationsShowUpToTheOfficesLimit)
+{
+    const char* const forms[] = {
+        R"(<number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/>)",
+        R"(<number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/>)",
+        R"(<number:hours/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long" number:decimal-places="2"/>)",
+    };
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* form : forms) {
+        styles += QStringLiteral("<number:time-style style:name=\"N%1\" number:truncate-on-overflow=\"false\">%2"
+                                 "</number:time-style><style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                 "style:data-style-name=\"N%1\"/>")
+                      .arg(n)
+                      .arg(QLatin1String(form));
+        rows << numberCells(n++, {"999.5", "1000", "12345.678", "24856.5", "-12345.678", "49710.269"});
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("durations.fods"), {{"S", rows}}, styles));
 }
 
 } // namespace

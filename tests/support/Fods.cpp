@@ -65,6 +65,7 @@ QString writeFodsMarkup(const QString& path, const std::vector<std::pair<QString
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
         "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" "
         "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">");
     xml += QStringLiteral("<office:styles>") + commonStyles + QStringLiteral("</office:styles>");
