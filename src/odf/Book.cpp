@@ -98,9 +98,9 @@ public:
 
     Book take()
     {
-        // The office gives a workbook without sheets one empty sheet of its own naming.
+        // The office gives a workbook without sheets one empty sheet of its own naming (measured).
         if (book_.sheets.empty())
-            needOffice(QStringLiteral("a workbook without sheets"));
+            book_.sheets.push_back({QStringLiteral("Sheet1"), {}, false, {}});
         if (formulas_)
             computeFormulas();
         return std::move(book_);

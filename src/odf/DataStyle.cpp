@@ -456,7 +456,10 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
         // The general format of another language shows its decimal separator (measured).
         if (generalDecimals_ >= 0)
             needOffice(QStringLiteral("the general format of another language with the document's decimal places"));
-        return generalNumber(signShown ? value : std::fabs(value)).replace(QLatin1Char('.'), style.locale->decimal);
+        const QString general = generalNumber(signShown ? value : std::fabs(value));
+        if (general.contains(QLatin1Char('E')))
+            needOffice(QStringLiteral("scientific notation in another language"));
+        return QString(general).replace(QLatin1Char('.'), style.locale->decimal);
     }
     if (style.family == Style::Percentage) {
         const bool percentSign = std::any_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
@@ -726,12 +729,22 @@ QString generalNumber(double value, int decimals)
     // Whole numbers up to 10^15 are shown with all their digits.
     if (magnitude <= 1e15 && value == std::floor(value))
         return QString::number(qint64(value));
-    if (magnitude < 1e-4 || magnitude > 1e15)
+    if (magnitude > 1e15)
         needOffice(QStringLiteral("a number the office shows in scientific notation"));
     Digits digits = Digits::general(magnitude);
     if (digits.point > 15) // rounded up past the fixed form's last digit
         needOffice(QStringLiteral("a number the office shows in scientific notation"));
-    return plainDecimal(digits, value < 0);
+    // Measured: below 10^-4 the office writes the digits out down to 10^-9 where they end within
+    // sixteen decimal places, otherwise it shows the mantissa and a two-digit exponent at least.
+    const int places = int(digits.digits.size()) - digits.point;
+    if (digits.point >= -3 || (digits.point >= -8 && places <= 16))
+        return plainDecimal(digits, value < 0);
+    const int exponent = digits.point - 1;
+    QString out = value < 0 ? QStringLiteral("-") : QString();
+    out += QLatin1Char(digits.digits[0]);
+    if (digits.digits.size() > 1)
+        out += QLatin1Char('.') + QString::fromLatin1(digits.digits.substr(1));
+    return out + QStringLiteral("E-%1").arg(-exponent, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace odf

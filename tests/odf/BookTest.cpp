@@ -37,6 +37,7 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         Expect expect;
         QString styles = {};
     } cases[] = {
+        {"a workbook without sheets, which the office gives one empty sheet", {}, Expect::Take},
         {"plain texts on two sheets, one empty",
          {{"Übersicht", {text("<text:p>Hello world</text:p>") + text("<text:p>日本語 ✓</text:p>"), ""}}, {"Empty", {}}},
          Expect::Take},

@@ -1417,4 +1417,26 @@ TEST(DataStyles, LongDurationsShowUpToTheOfficesLimit)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("durations.fods"), {{"S", rows}}, styles));
 }
 
+// The general format writes numbers below 10^-4 out where they end within sixteen decimal places,
+// down to 10^-9, and in scientific notation otherwise: digits of every count and size.
+TEST(DataStyles, SmallNumbersInTheGeneralFormat)
+{
+    std::mt19937 random(kSeed);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    QStringList rows;
+    for (int i = 0; i < 600; ++i) {
+        const int digits = 1 + below(15);
+        QString mantissa = QString::number(1 + below(9));
+        for (int d = 1; d < digits; ++d)
+            mantissa += QChar(u'0' + below(10));
+        const int exponent = -(4 + below(20)); // of the first digit
+        rows << QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1%2e%3\"/>")
+                    .arg(i % 3 == 0 ? "-" : "")
+                    .arg(mantissa)
+                    .arg(exponent - digits + 1);
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("small.fods"), {{"S", rows}}));
+}
+
 } // namespace
