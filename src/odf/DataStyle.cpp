@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace odf {
 
@@ -332,6 +333,18 @@ bool DataStyles::isGeneral(const Style* style)
                       style->parts.size() == 1 && style->parts[0].kind == Part::Number && style->parts[0].decimals < 0);
 }
 
+// The words of a style of literals alone; none for a style with other parts.
+std::optional<QString> wordsAlone(const DataStyles::Style& style)
+{
+    QString words;
+    for (const Part& part : style.parts) {
+        if (part.kind != Part::Literal)
+            return std::nullopt;
+        words += part.text;
+    }
+    return words;
+}
+
 bool DataStyles::isStandardGeneral(const Style* style)
 {
     if (!style)
@@ -391,13 +404,8 @@ QString DataStyles::number(const Style* found, double value) const
         if (chosen == &style)
             needOffice(QStringLiteral("a number that no section of a four-part format takes"));
         // A section of words alone, as accounting formats show zero ("-").
-        if (std::all_of(chosen->parts.begin(), chosen->parts.end(),
-                        [](const Part& p) { return p.kind == Part::Literal; })) {
-            QString words;
-            for (const Part& part : chosen->parts)
-                words += part.text;
-            return words;
-        }
+        if (const std::optional<QString> words = wordsAlone(*chosen))
+            return *words;
     }
     // A percentage's section for negative numbers that writes a minus of its own shows the sign
     // as well (number and currency sections are proved not to).
@@ -446,6 +454,10 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
             needOffice(QStringLiteral("a number style with a date or text part"));
         }
     }
+    // A number style of words alone shows them for every value, without a sign (measured).
+    if (!number && style.family == Style::Number)
+        if (const std::optional<QString> words = wordsAlone(style))
+            return *words;
     if (!number)
         needOffice(QStringLiteral("a number style without digits"));
     if (number->decimals < 0) {
@@ -676,13 +688,10 @@ QString DataStyles::text(const Style* found, const QString& text)
         return text;
     if (std::none_of(style.parts.begin(), style.parts.end(),
                      [](const Part& p) { return p.kind == Part::TextContent; })) {
-        QString words;
-        for (const Part& part : style.parts) {
-            if (part.kind != Part::Literal)
-                needOffice(QStringLiteral("a text style without the text"));
-            words += part.text;
-        }
-        return words;
+        const std::optional<QString> words = wordsAlone(style);
+        if (!words)
+            needOffice(QStringLiteral("a text style without the text"));
+        return *words;
     }
     QString out;
     for (const Part& part : style.parts) {

@@ -1439,4 +1439,28 @@ TEST(DataStyles, SmallNumbersInTheGeneralFormat)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("small.fods"), {{"S", rows}}));
 }
 
+// A number style of words alone, as some writers keep a value's text, shows its words for every
+// value, without a sign; a text stays as it is.
+TEST(DataStyles, NumberStylesOfWordsAloneShowTheirWords)
+{
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* words :
+         {"<number:text>0,051</number:text>", "<number:text>x</number:text><number:text> y</number:text>"}) {
+        styles += QStringLiteral("<number:number-style style:name=\"N%1\">%2</number:number-style>"
+                                 "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                 "style:data-style-name=\"N%1\"/>")
+                      .arg(n)
+                      .arg(QLatin1String(words));
+        rows << numberCells(n, {"5", "-5", "0", "0.5"}) +
+                    QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"string\">"
+                                   "<text:p>text</text:p></table:table-cell>")
+                        .arg(n);
+        ++n;
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("words.fods"), {{"S", rows}}, styles));
+}
+
 } // namespace
