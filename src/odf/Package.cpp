@@ -16,6 +16,7 @@ namespace {
 struct Manifest {
     QSet<QByteArray> listed; // the files it names
     QByteArray rootType;     // the package's own media type, as the manifest gives it
+    QByteArray rootVersion;  // the ODF version the manifest gives the package
     bool encrypted = false;  // it holds encryption data (then it is read no further)
 };
 
@@ -36,14 +37,16 @@ Manifest readManifest(const QByteArray& bytes)
             if (path == "/") {
                 const std::string_view type = xml.attribute(Ns::Manifest, "media-type").bytes();
                 manifest.rootType = QByteArray(type.data(), qsizetype(type.size()));
+                const std::string_view version = xml.attribute(Ns::Manifest, "version").bytes();
+                manifest.rootVersion = QByteArray(version.data(), qsizetype(version.size()));
             }
         }
     }
     return manifest;
 }
 
-// The package's manifest: encryption is refused; a manifest that does not match the package
-// makes the office ask for a repair, so such a file is left to it.
+// The package's manifest: encryption is refused, and so is a part the manifest does not list
+// where the office refuses it.
 Manifest checkManifest(const ZipArchive& zip, const QByteArray& bytes)
 {
     Manifest manifest;
@@ -54,13 +57,22 @@ Manifest checkManifest(const ZipArchive& zip, const QByteArray& bytes)
     }
     if (manifest.encrypted)
         throw ReadError("is password-protected");
-    for (const QByteArray& path : manifest.listed)
-        if (!path.endsWith('/') && !zip.find(path))
-            needOffice(QStringLiteral("a package the office would want to repair"));
-    for (const ZipArchive::Entry& entry : zip.entries())
-        if (!entry.name.endsWith('/') && entry.name != "mimetype" && !entry.name.startsWith("META-INF/") &&
-            !manifest.listed.contains(entry.name))
-            needOffice(QStringLiteral("a package the office would want to repair"));
+    // Measured: parts the manifest lists but the package lacks change nothing. A part it does
+    // not list makes the office refuse a package of ODF 1.2 or later as damaged (by the version
+    // of the manifest's root entry, or else of content.xml); earlier ones it reads, but what it
+    // then takes from them is left to it, as are META-INF's own parts (signatures).
+    const bool strict = manifest.rootVersion == "1.2" || manifest.rootVersion == "1.3" || manifest.rootVersion == "1.4";
+    for (const ZipArchive::Entry& entry : zip.entries()) {
+        if (entry.name.endsWith('/') || entry.name == "mimetype" || entry.name == "META-INF/manifest.xml")
+            continue;
+        if (entry.name.startsWith("META-INF/"))
+            needOffice(QStringLiteral("a part of META-INF other than the manifest"));
+        if (!manifest.listed.contains(entry.name)) {
+            if (!strict)
+                needOffice(QStringLiteral("a package the office would want to repair"));
+            throw ReadError("is damaged: its manifest does not list every part of it");
+        }
+    }
     return manifest;
 }
 

@@ -309,16 +309,22 @@ d = sys.argv[1]
 mime = 'application/vnd.oasis.opendocument.spreadsheet'
 head = ('<?xml version="1.0"?>\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
         'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0">\n')
-def package(name, entries):
+def package(name, entries, listed=None):
     with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('mimetype', mime, zipfile.ZIP_STORED)
         if 'META-INF/manifest.xml' not in entries:
             z.writestr('META-INF/manifest.xml', '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
-                       + ''.join('<manifest:file-entry manifest:full-path="%s"/>' % e for e in entries) + '</manifest:manifest>')
+                       + '<manifest:file-entry manifest:full-path="/" manifest:media-type="%s" manifest:version="1.2"/>' % mime
+                       + ''.join('<manifest:file-entry manifest:full-path="%s" manifest:media-type="text/xml"/>' % e
+                                 for e in (listed or entries))
+                       + '</manifest:manifest>')
         for entry, data in entries.items():
             z.writestr(entry, data)
 package('sound.ods', {'content.xml': head + '<office:body><office:spreadsheet><table:table table:name="S"/>'
                                            '</office:spreadsheet></office:body></office:document-content>'})
+sheet = head + '<office:body><office:spreadsheet><table:table table:name="S"><table:table-row><table:table-cell><text:p xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">x</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body></office:document-content>'
+package('unlisted.ods', {'content.xml': sheet, 'Thumbnails/thumbnail.png': 'png'}, ['content.xml'])
+package('listedmissing.ods', {'content.xml': sheet}, ['content.xml', 'styles.xml', 'Pictures/a.png'])
 package('nocontent.ods', {'styles.xml': '<x/>'})
 package('xmlerror.ods', {'content.xml': head + '<office:body>\n<a></b>\n</office:document-content>'})
 package('encrypted.ods', {'content.xml': 'garbage', 'META-INF/manifest.xml':
@@ -334,7 +340,16 @@ open(d + '/text.ods', 'wb').write(b'just some text, no zip')
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 
     EXPECT_EQ(odf::readBook(dir.filePath("sound.ods")).needsOffice, QString());
+    // Measured with the office: it reads a package that lacks parts its manifest lists, and
+    // refuses one of ODF 1.2 with a part its manifest does not list.
+    const odf::Book listedMissing = odf::readBook(dir.filePath("listedmissing.ods"));
+    ASSERT_EQ(listedMissing.needsOffice, QString());
+    const auto document = sharedOffice().loadHidden(dir.filePath("listedmissing.ods"));
+    EXPECT_EQ(odf::officeCells(listedMissing.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+    document->close();
+    EXPECT_ANY_THROW(sharedOffice().loadHidden(dir.filePath("unlisted.ods")));
     const std::pair<const char*, const char*> cases[] = {
+        {"unlisted.ods", "is damaged: its manifest does not list every part of it"},
         {"text.ods", "is not a zip file"},
         {"truncated.ods", "is a truncated zip file (its directory is missing)"},
         {"nocontent.ods", "has no content.xml"},
