@@ -116,11 +116,20 @@ private:
     {
         if (book_.sheets.size() >= kMaxSheets)
             needOffice(QStringLiteral("more sheets than the office keeps"));
-        const QString name = in.attribute(Ns::Table, "name").toString();
-        // The office renames a sheet whose name it does not take, or takes already in any case.
+        QString name = in.attribute(Ns::Table, "name").toString();
+        // A table named 'URL'#Sheet keeps a linked document's cells for formulas that refer to
+        // it; the office shows it as no sheet (measured).
+        if (name.startsWith(QLatin1Char('\'')) && name.contains(QLatin1String("'#"))) {
+            in.skip();
+            return;
+        }
+        // The office renames a sheet whose name it does not take to Sheet and its place
+        // (measured: "Events [" as the 17th sheet is Sheet17).
         static const QRegularExpression invalid(QStringLiteral("[\\[\\]*?:/\\\\]|^'|'$"));
-        if (name.isEmpty() || name.contains(invalid))
+        if (name.isEmpty())
             needOffice(QStringLiteral("a sheet name the office does not take"));
+        if (name.contains(invalid))
+            name = QStringLiteral("Sheet%1").arg(book_.sheets.size() + 1);
         if (!sheetNames_.insert(name.toCaseFolded()).second)
             needOffice(QStringLiteral("two sheets of one name"));
         book_.sheets.push_back({name, {}, false, {}});

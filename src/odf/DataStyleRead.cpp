@@ -461,6 +461,37 @@ void orderDate(DataStyles::Style& style)
         style.parts.insert(style.parts.end(), {ownPart(Part::Literal, ", "), formed(Part::Year, year)});
 }
 
+// Years side by side are one run of Y in the office's format code, which it reads again in
+// four-digit years and a last two-digit one (measured: YYYY YYYY YY YY shows 1980 three times).
+void mergeAdjacentYears(DataStyles::Style& style)
+{
+    using Part = DataStyles::Part;
+    std::vector<Part> parts;
+    for (size_t i = 0; i < style.parts.size();) {
+        if (style.parts[i].kind != Part::Year) {
+            parts.push_back(style.parts[i++]);
+            continue;
+        }
+        int letters = 0;
+        size_t end = i;
+        for (; end < style.parts.size() && style.parts[end].kind == Part::Year; ++end)
+            letters += style.parts[end].longForm ? 4 : 2;
+        if (end - i == 1) {
+            parts.push_back(style.parts[i++]);
+            continue;
+        }
+        Part year = style.parts[i];
+        year.longForm = true;
+        for (; letters >= 4; letters -= 4)
+            parts.push_back(year);
+        year.longForm = false;
+        if (letters == 2)
+            parts.push_back(year);
+        i = end;
+    }
+    style.parts = std::move(parts);
+}
+
 // The office reads a date or time style through a format code, where "MM" is a month or minutes
 // by what stands around it; only the arrangements whose reading is certain are taken: date parts
 // once each, then hours, minutes and seconds in this order, then AM/PM.
@@ -470,6 +501,7 @@ void checkDateParts(DataStyles::Style& style)
     // It separates day, month and year as its locale does where the style has "/", "." or "-"
     // between them (measured: blanks it keeps): the style's own separators are checked before
     // the parts are arranged.
+    mergeAdjacentYears(style);
     if (style.automaticOrder)
         orderWithTime(style);
     if (style.automaticOrder)
@@ -492,6 +524,9 @@ void checkDateParts(DataStyles::Style& style)
     static const QRegularExpression times(QStringLiteral("^(|H|HM|HMS|MS|HA|HMA|HMSA)$"));
     static const QRegularExpression timeLetter(QStringLiteral("[HMSA]"));
     static const QRegularExpression notDayMonthYear(QStringLiteral("[^mdy]"));
+    // Years side by side are one place of the date (see mergeAdjacentYears).
+    static const QRegularExpression years(QStringLiteral("y+"));
+    sequence.replace(years, QStringLiteral("y"));
     const qsizetype firstTime = sequence.indexOf(timeLetter);
     const QString datePart = firstTime < 0 ? sequence : sequence.left(firstTime);
     const QString timePart = firstTime < 0 ? QString() : sequence.mid(firstTime);

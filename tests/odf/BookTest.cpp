@@ -38,6 +38,12 @@ TEST(BuiltinReader, GivesTheOfficesTextsOrHandsTheFileOver)
         QString styles = {};
     } cases[] = {
         {"a workbook without sheets, which the office gives one empty sheet", {}, Expect::Take},
+        {"sheet names the office does not take, and a linked document's cells, which are no sheet",
+         {{"First", {text("<text:p>a</text:p>")}},
+          {"'file:///elsewhere/data.ods'#Data", {text("<text:p>linked</text:p>")}},
+          {"Events [", {text("<text:p>b</text:p>")}},
+          {"Costs: 2024/25", {text("<text:p>c</text:p>")}}},
+         Expect::Take},
         {"plain texts on two sheets, one empty",
          {{"Übersicht", {text("<text:p>Hello world</text:p>") + text("<text:p>日本語 ✓</text:p>"), ""}}, {"Empty", {}}},
          Expect::Take},

@@ -1463,4 +1463,28 @@ TEST(DataStyles, NumberStylesOfWordsAloneShowTheirWords)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("words.fods"), {{"S", rows}}, styles));
 }
 
+// Years side by side run together in the office's format code, which it reads again in
+// four-digit years and a last two-digit one.
+TEST(DataStyles, YearsSideBySideAreReadAgainAsTheOfficeReadsThem)
+{
+    const QString year = "<number:year/>", longYear = "<number:year number:style=\"long\"/>";
+    const QString prefix = "<number:month/><number:text>/</number:text><number:day/><number:text>/</number:text>";
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const QString& years : {longYear + longYear + year + year, year + year, longYear + year, year + year + year}) {
+        styles += QStringLiteral("<number:date-style style:name=\"N%1\">%2</number:date-style>"
+                                 "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                 "style:data-style-name=\"N%1\"/>")
+                      .arg(n)
+                      .arg(prefix + years);
+        rows << QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"date\" "
+                               "office:date-value=\"1980-01-01\"/><table:table-cell table:style-name=\"c%1\" "
+                               "office:value-type=\"date\" office:date-value=\"2019-08-07\"/>")
+                    .arg(n++);
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("years.fods"), {{"S", rows}}, styles));
+}
+
 } // namespace
