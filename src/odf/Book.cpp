@@ -621,6 +621,13 @@ private:
         // which is left to the office.
         if (cell.type != ValueType::Float && style.general && DataStyles::isStandardGeneral(style.style))
             return shownInGeneral(cell, column);
+        // A date under a text format whose section for other values is a date's (measured).
+        if (cell.type == ValueType::Date)
+            if (const DataStyles::Style* date = styles_.data().dateSectionOfText(style.style)) {
+                if (cell.number < 0)
+                    needOffice(QStringLiteral("a date before the null date under a text format"));
+                return styles_.data().number(date, cell.number);
+            }
         // A value of another type than its data style's is shown in a format the office chooses
         // for it.
         if (!fitsFamily(cell.type, style.family))

@@ -300,6 +300,16 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
     return content.contains(name) ? &elsewhere : &missing;
 }
 
+const DataStyles::Style* DataStyles::dateSectionOfText(const Style* style) const
+{
+    if (!style || style->family != Style::Text || style->maps.size() != 1 ||
+        style->maps.front().condition != QLatin1String(">=0") || style->parts.size() != 1 ||
+        style->parts.front().kind != Part::TextContent)
+        return nullptr;
+    const Style& date = find(style->maps.front().style, style->where);
+    return date.family == Style::Date && date.maps.empty() && date.locale == style->locale ? &date : nullptr;
+}
+
 bool DataStyles::contains(const QString& name) const
 {
     // The office does not look into content.xml for a common style's data style, but what it
@@ -679,8 +689,11 @@ QString DataStyles::text(const Style* found, const QString& text)
     const Style& style = checked(found);
     if (style.family != Style::Text)
         return text; // sections for numbers leave text as it is
-    // A four-part format shows text through its own part, the text style.
-    if (!style.maps.empty() && style.maps.size() != 3)
+    // A four-part format shows text through its own part, the text style, and so does one of
+    // a section for values of at least zero and the text alone ("YYYY-MM-DD;@", measured).
+    const bool sectionAndText = style.maps.size() == 1 && style.maps.front().condition == QLatin1String(">=0") &&
+                                style.parts.size() == 1 && style.parts.front().kind == Part::TextContent;
+    if (!style.maps.empty() && style.maps.size() != 3 && !sectionAndText)
         needOffice(QStringLiteral("a text style with conditions"));
     // A text style of words alone leaves a text as it is; a four-part format's text part
     // without the text shows its own words instead (both measured).

@@ -98,6 +98,9 @@ public:
     static bool isStandardGeneral(const Style* style);
     // Whether the style is a text style of words alone: one literal, no conditions.
     static bool wordsOnly(const Style& style);
+    // The date style of a text style's one section for values of at least zero, as other writers
+    // write "YYYY-MM-DD;@"; null for any other style.
+    const Style* dateSectionOfText(const Style* style) const;
     // Whether the document holds a data style of that name, in either part.
     bool contains(const QString& name) const;
     // The text of a value shown with a looked-up data style.

@@ -1487,4 +1487,32 @@ TEST(DataStyles, YearsSideBySideAreReadAgainAsTheOfficeReadsThem)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("years.fods"), {{"S", rows}}, styles));
 }
 
+// A text format whose section for values of at least zero is a date's, as other writers write
+// "YYYY-MM-DD;@": dates show in that section, texts as they are (also beside a number's section).
+TEST(DataStyles, ADateSectionOfATextFormatShowsDates)
+{
+    const QString styles =
+        "<number:date-style style:name=\"N1P0\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+        "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+        "</number:date-style><number:text-style style:name=\"N1\"><number:text-content/>"
+        "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N1P0\"/></number:text-style>"
+        "<style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+        "<number:number-style style:name=\"N2P0\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style><number:text-style style:name=\"N2\">"
+        "<number:text-content/><style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N2P0\"/>"
+        "</number:text-style>"
+        "<style:style style:name=\"c2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>";
+    QStringList cells = {"<table:table-cell table:style-name=\"c2\" office:value-type=\"string\"><text:p>text</text:p>"
+                         "</table:table-cell>"};
+    for (const char* date : {"1900-01-01T00:00:00", "1930-06-02", "2024-02-29T13:45:00"})
+        cells << QStringLiteral("<table:table-cell table:style-name=\"c1\" office:value-type=\"date\" "
+                                "office:date-value=\"%1\"/>")
+                     .arg(QLatin1String(date));
+    cells << "<table:table-cell table:style-name=\"c1\" office:value-type=\"string\"><text:p>words</text:p>"
+             "</table:table-cell>";
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("datesection.fods"), {{"S", cells}}, {}, styles));
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("datesection2.fods"), {{"S", cells}}, styles));
+}
+
 } // namespace
