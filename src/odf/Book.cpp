@@ -632,10 +632,10 @@ private:
         // for it.
         if (!fitsFamily(cell.type, style.family))
             needOffice(QStringLiteral("a %1 value in a data style of another kind").arg(typeText(cell.type)));
-        // A currency cell names its currency; the office shows one other than its style's in
-        // that currency's own format.
-        if (cell.type == ValueType::Currency && !cell.currency.isEmpty() &&
-            !showsCurrency(styles_.data(), *style.style, cell.currency.trimmed()))
+        // A currency cell names its currency; the office shows one other than its currency
+        // style's in that currency's own format.
+        if (cell.type == ValueType::Currency && style.family == DataStyles::Style::Currency &&
+            !cell.currency.isEmpty() && !showsCurrency(styles_.data(), *style.style, cell.currency.trimmed()))
             needOffice(QStringLiteral("a currency other than its style's"));
         return styles_.data().number(style.style, cell.number);
     }

@@ -74,11 +74,10 @@ bool fitsFamily(ValueType type, DataStyles::Style::Family family)
     using Family = DataStyles::Style::Family;
     switch (type) {
     case ValueType::Float:
+    case ValueType::Currency: // measured: shown as a number is, whatever its currency
         return true;
     case ValueType::Percentage:
         return family == Family::Percentage;
-    case ValueType::Currency:
-        return family == Family::Currency;
     case ValueType::Date:
     case ValueType::Time:
         return family == Family::Date || family == Family::Time;

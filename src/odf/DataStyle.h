@@ -49,6 +49,7 @@ public:
         bool longForm = false;      // two digits, a full name, a four-digit year
         bool textual = false;       // a month's name instead of its number
         bool foreignSymbol = false; // a currency symbol that names a language other than en-US
+        bool filledIn = false;      // a currency symbol the file leaves to the locale
         int decimals = 0;           // a number's or seconds' decimal places
         int minDecimals = -1;       // decimal places kept when zero; -1: all of them
         int minInteger = 1;         // integer digits shown at least

@@ -45,6 +45,7 @@ void readText(XmlStream& in, DataStyles::Style& style, const QString& name, Data
         // Without a symbol of its own, the office shows its locale's, or that of the
         // language the element names.
         if (part.text.isEmpty()) {
+            part.filledIn = true;
             // The office unquotes a literal right before the symbol it fills in; measured in
             // a style of another language, that changes the literal's text.
             if (style.locale && !style.parts.empty() && style.parts.back().kind == Part::Literal)
@@ -573,13 +574,20 @@ void checkWhole(DataStyles::Style& style)
     if ((style.family == Style::Date || style.family == Style::Time) && style.unsupported.isEmpty())
         checkDateParts(style);
     // Measured: the office shows a style of one bare number without integer digits in a
-    // format of its own ("#,###.00"), drops a currency style's leading blanks, and shows a
-    // text style without the text's place in it its own way.
+    // format of its own ("#,###.00"), and a text style without the text's place in it its own way.
     if (style.family == Style::Number && style.noIntegerDigits && style.parts.size() == 1 && style.maps.empty())
         style.refuse(QStringLiteral("a number without integer digits alone"));
-    if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal &&
-        (style.parts.front().text.isEmpty() || style.parts.front().text.front().isSpace()))
-        style.refuse(QStringLiteral("a currency style beginning with blanks"));
+    // Measured in every section: it leaves the literals " ", "  " and " -" unquoted in its format
+    // code, where leading blanks fall away; any other literal it keeps as written.
+    // Before a symbol it fills in, it drops them from other literals too (" €" shows as "€").
+    if (style.family == Style::Currency && !style.parts.empty() && style.parts.front().kind == Part::Literal) {
+        QString& text = style.parts.front().text;
+        if (text == QLatin1String(" ") || text == QLatin1String("  ") || text == QLatin1String(" -"))
+            text = text.trimmed();
+        else if ((text.isEmpty() || text.front().isSpace()) && style.parts.size() > 1 &&
+                 style.parts[1].kind == Part::Currency && style.parts[1].filledIn)
+            style.refuse(QStringLiteral("a currency style beginning with blanks"));
+    }
     // The office keeps the sections of a format in this order; others it arranges its own way.
     QStringList conditions;
     for (const DataStyles::Map& map : style.maps)

@@ -938,10 +938,46 @@ TEST(DataStyles, SecondsOfADateOnTheEdgeGoToTheOffice)
                                         styles));
 }
 
-// The office drops the blanks a currency style begins with, also before other words (" €" shows
-// as "€"): such styles are left to it.
-TEST(DataStyles, CurrencyStylesBeginningWithABlankGoToTheOffice)
+// A currency style's first literal " ", "  " or " -" loses its blanks, in every section; other
+// literals keep theirs. Before a symbol the office fills in, it drops them also from other words
+// (" €" shows as "€"): such styles are left to it.
+TEST(DataStyles, CurrencyStylesBeginningWithABlank)
 {
+    const QString number = "<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+                           "number:grouping=\"true\"/>";
+    QString sections;
+    QStringList rows;
+    int n = 0;
+    for (const char* literal : {" ", "  ", " -", " - ", " x", " (", "   ", " /", "\u00A0"}) {
+        const QString first = QStringLiteral("<number:text>%1</number:text>").arg(QString::fromUtf8(literal));
+        sections += QStringLiteral("<number:currency-style style:name=\"A%1\">%2<number:currency-symbol>€"
+                                   "</number:currency-symbol>%3<number:text> </number:text></number:currency-style>"
+                                   "<number:currency-style style:name=\"B%1P0\">%2<number:currency-symbol>€"
+                                   "</number:currency-symbol>%3</number:currency-style>"
+                                   "<number:currency-style style:name=\"B%1\">%2%3<number:currency-symbol>$"
+                                   "</number:currency-symbol><style:map style:condition=\"value()&gt;=0\" "
+                                   "style:apply-style-name=\"B%1P0\"/></number:currency-style>")
+                        .arg(n)
+                        .arg(first, number);
+        for (const char* kind : {"A", "B"}) {
+            sections += QStringLiteral("<style:style style:name=\"c%1%2\" style:family=\"table-cell\" "
+                                       "style:data-style-name=\"%1%2\"/>")
+                            .arg(QLatin1String(kind))
+                            .arg(n);
+            QString row;
+            for (const char* value : {"1234.5", "-7", "0"})
+                row += QStringLiteral("<table:table-cell table:style-name=\"c%1%2\" office:value-type=\"float\" "
+                                      "office:value=\"%3\"/>")
+                           .arg(QLatin1String(kind))
+                           .arg(n)
+                           .arg(QLatin1String(value));
+            rows << row;
+        }
+        ++n;
+    }
+    QTemporaryDir written;
+    expectAsInTheOffice(writeFodsMarkup(written.filePath("blanks.fods"), {{"S", rows}}, sections));
+
     const QString styles = "<number:currency-style style:name=\"N1\"><number:text> \u20AC</number:text>"
                            "<number:currency-symbol/><number:number number:decimal-places=\"2\" "
                            "number:min-integer-digits=\"1\"/></number:currency-style>"
@@ -1513,6 +1549,45 @@ TEST(DataStyles, ADateSectionOfATextFormatShowsDates)
     QTemporaryDir dir;
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("datesection.fods"), {{"S", cells}}, {}, styles));
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("datesection2.fods"), {{"S", cells}}, styles));
+}
+
+// A currency value under a data style of another kind shows as a number does, whatever currency
+// it names: in a number, percentage or date style and in a four-part format of euro sections.
+TEST(DataStyles, CurrencyValuesUnderOtherStylesShowAsNumbers)
+{
+    const QString styles =
+        "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>"
+        "<number:percentage-style style:name=\"N2\"><number:number number:decimal-places=\"1\" "
+        "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
+        "<number:currency-style style:name=\"N3P0\"><number:currency-symbol>€</number:currency-symbol><number:number "
+        "number:decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:currency-style>"
+        "<number:currency-style style:name=\"N3P1\"><number:text>-</number:text><number:currency-symbol>€"
+        "</number:currency-symbol><number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+        "number:grouping=\"true\"/></number:currency-style>"
+        "<number:currency-style style:name=\"N3P2\"><number:text>-</number:text></number:currency-style>"
+        "<number:text-style style:name=\"N3\"><number:text> </number:text><number:text-content/><number:text> "
+        "</number:text><style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"N3P0\"/><style:map "
+        "style:condition=\"value()&lt;0\" style:apply-style-name=\"N3P1\"/><style:map style:condition=\"value()=0\" "
+        "style:apply-style-name=\"N3P2\"/></number:text-style>"
+        "<number:date-style style:name=\"N4\"><number:year number:style=\"long\"/></number:date-style>";
+    QString cellStyles;
+    QStringList rows;
+    for (int n = 1; n <= 4; ++n) {
+        cellStyles += QStringLiteral("<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                     "style:data-style-name=\"N%1\"/>")
+                          .arg(n);
+        QString row;
+        for (const char* value : {"-1234.5678", "0", "42.5"})
+            for (const char* currency : {"", " office:currency=\"EUR\"", " office:currency=\"USD\""})
+                row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"currency\"%2 "
+                                      "office:value=\"%3\"/>")
+                           .arg(n)
+                           .arg(QLatin1String(currency), QLatin1String(value));
+        rows << row;
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("currencies.fods"), {{"S", rows}}, styles + cellStyles));
 }
 
 } // namespace
