@@ -98,8 +98,13 @@ bool showsCurrency(const DataStyles& styles, const DataStyles::Style& style, con
         if (!section)
             return false;
         for (const DataStyles::Part& part : section->parts)
-            if (part.kind == DataStyles::Part::Currency) { // "$" of Canada is no dollar of the US
+            if (part.kind == DataStyles::Part::Currency) {
                 const QString symbol = part.text.trimmed();
+                // Measured for every currency of the locales in the table: a symbol of the
+                // language it names shows a currency of that symbol and code as the style says.
+                if (part.foreignSymbol && part.symbolLocale)
+                    return part.symbolLocale->hasCurrency(symbol, code);
+                // "$" of another language (Canada's) is no dollar of the US.
                 return symbol == code ||
                        (signs.value(code) == symbol && !(part.foreignSymbol && symbol == QLatin1String("$")));
             }

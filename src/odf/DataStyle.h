@@ -45,17 +45,18 @@ public:
             AmPm
         };
         Kind kind = Literal;
-        QString text;               // a literal's or currency symbol's text
-        bool longForm = false;      // two digits, a full name, a four-digit year
-        bool textual = false;       // a month's name instead of its number
-        bool foreignSymbol = false; // a currency symbol that names a language other than en-US
-        bool filledIn = false;      // a currency symbol the file leaves to the locale
-        int decimals = 0;           // a number's or seconds' decimal places
-        int minDecimals = -1;       // decimal places kept when zero; -1: all of them
-        int minInteger = 1;         // integer digits shown at least
-        bool grouping = false;      // thousands separated by the locale's separator
-        double displayFactor = 1;   // the number shown is the value divided by it
-        int exponentDigits = -1;    // scientific notation's exponent digits at least; -1: none
+        QString text;                              // a literal's or currency symbol's text
+        bool longForm = false;                     // two digits, a full name, a four-digit year
+        bool textual = false;                      // a month's name instead of its number
+        bool foreignSymbol = false;                // a currency symbol that names a language other than en-US
+        bool filledIn = false;                     // a currency symbol the file leaves to the locale
+        const LocaleFacts* symbolLocale = nullptr; // the language a currency symbol names, if in the table
+        int decimals = 0;                          // a number's or seconds' decimal places
+        int minDecimals = -1;                      // decimal places kept when zero; -1: all of them
+        int minInteger = 1;                        // integer digits shown at least
+        bool grouping = false;                     // thousands separated by the locale's separator
+        double displayFactor = 1;                  // the number shown is the value divided by it
+        int exponentDigits = -1;                   // scientific notation's exponent digits at least; -1: none
         // Texts among a number's integer digits, each with the count of digits to its right.
         std::vector<std::pair<int, QString>> embedded;
         // A fraction: the largest denominator's digits (0: no fraction), or a fixed denominator;

@@ -34,6 +34,8 @@ void readText(XmlStream& in, DataStyles::Style& style, const QString& name, Data
     const XmlValue country = in.attribute(Ns::Number, "country");
     const bool enUsSymbol = (language.isEmpty() || language == "en") && (country.isEmpty() || country == "US");
     part.foreignSymbol = !enUsSymbol;
+    if (part.foreignSymbol)
+        part.symbolLocale = localeFacts(language.toString(), country.toString());
     // The symbol of the style's own language, named again or not.
     const bool localeSymbol = style.locale && (language.isEmpty() || language.toString() == style.locale->language) &&
                               (country.isEmpty() || country.toString() == style.locale->country) &&

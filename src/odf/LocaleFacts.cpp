@@ -56,12 +56,12 @@ const Row kRows[] = {
     {u"ko", u"KR", u".", u",", u"\uFFE6"},
 };
 // The names of dates and times, as LocaleFacts::names lists them.
-struct NameRow {
+struct ListRow {
     const char16_t* language;
     const char16_t* country;
-    const char16_t* names;
+    const char16_t* items; // separated by "|"
 };
-const NameRow kNames[] = {
+const ListRow kNames[] = {
     {u"de", u"DE", u"vorm.|nachm.|Januar|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|Jan|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
     {u"de", u"CH", u"vorm.|nachm.|Januar|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|Jan|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
     {u"de", u"AT", u"vorm.|nachm.|J\u00E4nner|Februar|M\u00E4rz|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember|J\u00E4n|Feb|M\u00E4r|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez|Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|So|Mo|Di|Mi|Do|Fr|Sa"},
@@ -95,6 +95,47 @@ const NameRow kNames[] = {
     {u"zh", u"TW", u"\u4E0A\u5348|\u4E0B\u5348|\u4E00\u6708|\u4E8C\u6708|\u4E09\u6708|\u56DB\u6708|\u4E94\u6708|\u516D\u6708|\u4E03\u6708|\u516B\u6708|\u4E5D\u6708|\u5341\u6708|\u5341\u4E00\u6708|\u5341\u4E8C\u6708|1\u6708|2\u6708|3\u6708|4\u6708|5\u6708|6\u6708|7\u6708|8\u6708|9\u6708|10\u6708|11\u6708|12\u6708|\u661F\u671F\u65E5|\u661F\u671F\u4E00|\u661F\u671F\u4E8C|\u661F\u671F\u4E09|\u661F\u671F\u56DB|\u661F\u671F\u4E94|\u661F\u671F\u516D|\u65E5|\u4E00|\u4E8C|\u4E09|\u56DB|\u4E94|\u516D"},
     {u"ko", u"KR", u"\uC624\uC804|\uC624\uD6C4|January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|\uC77C\uC694\uC77C|\uC6D4\uC694\uC77C|\uD654\uC694\uC77C|\uC218\uC694\uC77C|\uBAA9\uC694\uC77C|\uAE08\uC694\uC77C|\uD1A0\uC694\uC77C|\uC77C|\uC6D4|\uD654|\uC218|\uBAA9|\uAE08|\uD1A0"},
 };
+// The currencies of each locale, as LocaleFacts::currencies lists them.
+const ListRow kCurrencies[] = {
+    {u"de", u"DE", u"\u20AC EUR|DM DEM"},
+    {u"de", u"CH", u"CHF CHF|SFr. CHF"},
+    {u"de", u"AT", u"\u20AC EUR|\u00F6S ATS"},
+    {u"fr", u"FR", u"\u20AC EUR|F FRF"},
+    {u"fr", u"CH", u"CHF CHF|sFr. CHF|SFr. CHF"},
+    {u"fr", u"BE", u"\u20AC EUR|FB BEF"},
+    {u"fr", u"CA", u"$ CAD"},
+    {u"it", u"IT", u"\u20AC EUR|\u20A4 ITL|L. ITL"},
+    {u"it", u"CH", u"CHF CHF|SFr. CHF"},
+    {u"es", u"ES", u"\u20AC EUR|\u20A7 ESP|Pts ESP"},
+    {u"es", u"MX", u"$ MXN"},
+    {u"nl", u"NL", u"fl NLG|\u20AC EUR"},
+    {u"nl", u"BE", u"\u20AC EUR|BF BEF|fl NLG"},
+    {u"pt", u"BR", u"R$ BRL"},
+    {u"pt", u"PT", u"Esc. PTE|$ PTE|\u20AC EUR"},
+    {u"sv", u"SE", u"kr SEK"},
+    {u"nb", u"NO", u"kr NOK"},
+    {u"nn", u"NO", u"kr NOK"},
+    {u"da", u"DK", u"kr DKK|kr. DKK"},
+    {u"fi", u"FI", u"\u20AC EUR|mk FIM"},
+    {u"pl", u"PL", u"z\u0142 PLN|PLZ PLZ"},
+    {u"cs", u"CZ", u"K\u010D CZK"},
+    {u"sk", u"SK", u"\u20AC EUR|Sk SKK"},
+    {u"hu", u"HU", u"Ft HUF"},
+    {u"ru", u"RU", u"\u20BD RUB|\u0440\u0443\u0431. RUB|\u0440. RUR"},
+    {u"uk", u"UA", u"\u0433\u0440\u043D. UAH"},
+    {u"tr", u"TR", u"\u20BA TRY|TL TRY|YTL TRY|TL TRL"},
+    {u"el", u"GR", u"\u20AC EUR|\u0394\u03C1\u03C7 GRD"},
+    {u"en", u"GB", u"\u00A3 GBP"},
+    {u"en", u"AU", u"$ AUD"},
+    {u"en", u"CA", u"$ CAD"},
+    {u"en", u"NZ", u"$ NZD"},
+    {u"en", u"IE", u"\u20AC EUR|IR\u00A3 IEP|\u00A3 GBP"},
+    {u"en", u"ZA", u"R ZAR"},
+    {u"ja", u"JP", u"\uFFE5 JPY|\u00A5 JPY"},
+    {u"zh", u"CN", u"\uFFE5 CNY"},
+    {u"zh", u"TW", u"NT$ TWD"},
+    {u"ko", u"KR", u"\uFFE6 KRW"},
+};
 // clang-format on
 } // namespace
 
@@ -105,13 +146,17 @@ const std::vector<LocaleFacts>& localeFactsTable()
         for (const Row& row : kRows)
             facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country),
                              QString::fromUtf16(row.decimal), QString::fromUtf16(row.thousands),
-                             QString::fromUtf16(row.currency), QStringList()});
-        for (const NameRow& row : kNames)
+                             QString::fromUtf16(row.currency), QStringList(), QStringList()});
+        for (const ListRow& row : kNames)
             for (LocaleFacts& f : facts)
                 if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
-                    if (const QStringList names = QString::fromUtf16(row.names).split(QLatin1Char('|'));
+                    if (const QStringList names = QString::fromUtf16(row.items).split(QLatin1Char('|'));
                         names.size() == kNameCount)
                         f.names = names;
+        for (const ListRow& row : kCurrencies)
+            for (LocaleFacts& f : facts)
+                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
+                    f.currencies = QString::fromUtf16(row.items).split(QLatin1Char('|'));
         return facts;
     }();
     return table;

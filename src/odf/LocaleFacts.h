@@ -32,6 +32,14 @@ struct LocaleFacts {
     // The names its dates and times show, kNameCount of them in the order of LocaleName; none
     // where the office names them otherwise in a date (months of another grammatical case).
     QStringList names;
+    // The currencies of the locale as "symbol code" pairs ("€ EUR"), legacy ones among them.
+    QStringList currencies;
+
+    // Whether one of the locale's currencies has that symbol and ISO code.
+    bool hasCurrency(const QString& symbol, const QString& code) const
+    {
+        return currencies.contains(symbol + QLatin1Char(' ') + code);
+    }
 };
 
 // Every locale of the table.

@@ -337,6 +337,8 @@ odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QS
         // format codes, else the default one.
         const auto currencies = data->getAllCurrencies2(locale);
         for (const css::i18n::Currency2& currency : currencies)
+            facts.currencies << toQString(currency.Symbol) + QLatin1Char(' ') + toQString(currency.BankSymbol);
+        for (const css::i18n::Currency2& currency : currencies)
             if (currency.UsedInCompatibleFormatCodes) {
                 facts.currency = toQString(currency.Symbol);
                 return facts;

@@ -1590,4 +1590,41 @@ TEST(DataStyles, CurrencyValuesUnderOtherStylesShowAsNumbers)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("currencies.fods"), {{"S", rows}}, styles + cellStyles));
 }
 
+// A currency cell under a currency style whose symbol names a language of the table shows as the
+// style says where the cell's currency is one of that locale's of that symbol, for every currency
+// of every locale; another currency makes the office show the cell in its own format.
+TEST(DataStyles, CurrencySymbolsOfALanguageShowTheirOwnCurrency)
+{
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const odf::LocaleFacts& locale : odf::localeFactsTable()) {
+        for (const QString& currency : locale.currencies) {
+            const QString symbol = currency.section(QLatin1Char(' '), 0, -2);
+            const QString code = currency.section(QLatin1Char(' '), -1);
+            styles += QStringLiteral("<number:currency-style style:name=\"N%1\"><number:currency-symbol "
+                                     "number:language=\"%2\" number:country=\"%3\">%4</number:currency-symbol>"
+                                     "<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\"/>"
+                                     "</number:currency-style><style:style style:name=\"c%1\" "
+                                     "style:family=\"table-cell\" style:data-style-name=\"N%1\"/>")
+                          .arg(n)
+                          .arg(locale.language, locale.country, symbol.toHtmlEscaped());
+            rows << QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"currency\" "
+                                   "office:currency=\"%2\" office:value=\"-1234.5\"/>")
+                        .arg(n++)
+                        .arg(code);
+        }
+    }
+    ASSERT_GT(n, 38);
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("symbols.fods"), {{"S", rows}}, styles));
+    const QString other = writeFodsMarkup(
+        dir.filePath("other.fods"),
+        {{"S",
+          {"<table:table-cell table:style-name=\"c0\" office:value-type=\"currency\" office:currency=\"XYZ\" "
+           "office:value=\"6\"/>"}}},
+        styles);
+    EXPECT_EQ(odf::readBook(other).needsOffice, QStringLiteral("a currency other than its style's"));
+}
+
 } // namespace

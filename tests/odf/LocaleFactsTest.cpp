@@ -47,6 +47,13 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
             std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
                         qPrintable(literal(facts.names.join(QLatin1Char('|')))));
     }
+    // The currencies, a row each for the currencies' table.
+    for (const QString& tag : wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = tag.split(QLatin1Char('-'));
+        const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
+        std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
+                    qPrintable(literal(facts.currencies.join(QLatin1Char('|')))));
+    }
     ASSERT_FALSE(odf::localeFactsTable().empty());
     for (const odf::LocaleFacts& row : odf::localeFactsTable()) {
         SCOPED_TRACE((row.language + QLatin1Char('-') + row.country).toStdString());
@@ -55,6 +62,7 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         EXPECT_EQ(row.thousands, office.thousands);
         EXPECT_EQ(row.currency, office.currency);
         EXPECT_EQ(row.names, office.names);
+        EXPECT_EQ(row.currencies, office.currencies);
         // Each separator is one character, and they differ: the reader relies on both.
         EXPECT_EQ(row.decimal.size(), 1);
         EXPECT_EQ(row.thousands.size(), 1);
