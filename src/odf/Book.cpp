@@ -220,6 +220,9 @@ private:
     void readRow(XmlStream& in)
     {
         const qint64 rows = repeated(in, "number-rows-repeated");
+        const XmlValue visibility = in.attribute(Ns::Table, "visibility");
+        if (!visibility.isNull() && visibility != "visible")
+            sheetsHidingRows_.insert(int(book_.sheets.size()) - 1);
         const QString rowStyle = in.attribute(Ns::Table, "default-cell-style-name").toString();
         // Measured: a row's default style also changes cells of the rows before it.
         if (!rowStyle.isEmpty())
@@ -330,6 +333,8 @@ private:
         cell.hasFormula = !formula.isNull();
         if (cell.hasFormula) {
             checkFormula(formula.bytes(), repeated);
+            const QByteArray upper = QByteArray(formula.bytes().data(), qsizetype(formula.bytes().size())).toUpper();
+            subtotals_ += int(upper.count("SUBTOTAL") + upper.count("AGGREGATE"));
             // The office reads "of:" as a namespace prefix: unbound, the formula is an error.
             cell.oldSyntax = formula.startsWith("oooc:");
             if (cell.oldSyntax ? in.prefixNamespace("oooc") != Ns::OldFormula : in.prefixNamespace("of") != Ns::Formula)
@@ -572,7 +577,10 @@ private:
     {
         if (precisionAsShown_ || iterative_)
             needOffice(QStringLiteral("formulas computed with the precision shown or by iteration"));
-        formulas_->setSettings(settings_);
+        formula::Settings settings = settings_;
+        settings.sheetsHidingRows = sheetsHidingRows_;
+        settings.subtotals = subtotals_;
+        formulas_->setSettings(settings);
         formulas_->setNames(names_);
         std::vector<std::vector<Cell>> computed(book_.sheets.size());
         formulas_->computeAll(styles_.data(), deadline(), [&](int sheet, int row, int column, const QString& text) {
@@ -767,6 +775,8 @@ private:
     std::optional<FormulaCells::Formula> formula_; // the cell just read, when a formula to compute
     formula::CellEntry entry_;                     // the cell just read, otherwise
     formula::Settings settings_;
+    QSet<int> sheetsHidingRows_;
+    int subtotals_ = 0;
     formula::Names names_;
     bool blankStyled_ = false; // the cell just read is empty, with a data style of its own
     // The run of cells a typed value without a style continues past the described columns: the

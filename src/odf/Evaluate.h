@@ -4,6 +4,7 @@
 #include "Formula.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -82,6 +83,10 @@ struct Settings {
     bool wholeCell = true; // search criteria must match whole cells
     bool regularExpressions = true;
     bool wildcards = false;
+    // What SUBTOTAL leaves out is known only without hidden or filtered rows, and without
+    // subtotals among the cells it reads.
+    QSet<int> sheetsHidingRows;
+    int subtotals = 0; // SUBTOTAL and AGGREGATE in the workbook's formulas
 };
 
 // The document's named ranges by case-folded name: an address such as "$Sheet1.$B$1:.$D$1", or

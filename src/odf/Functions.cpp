@@ -339,6 +339,39 @@ Token positionOf(Interpreter& in, const Node& call)
     return number(1 + (rows ? ref.firstRow : ref.firstColumn));
 }
 
+// SUBTOTAL as the function it names, where nothing is left out: no hidden or filtered rows on
+// the sheets it reads, no other subtotal in the workbook.
+Token subtotalOf(Interpreter& in, const Node& call)
+{
+    if (call.args.size() < 2)
+        unsure(QStringLiteral("SUBTOTAL without a range"));
+    if (in.settings().subtotals > 1)
+        unsure(QStringLiteral("SUBTOTAL in a workbook of several subtotals"));
+    const double which = in.number(in.eval(call.args[0]));
+    static const QHash<int, const char*> functions = {{1, "AVERAGE"}, {2, "COUNT"}, {3, "COUNTA"},
+                                                      {4, "MAX"},     {5, "MIN"},   {9, "SUM"}};
+    const int code = int(which) % 100;
+    if (which != std::floor(which) || (which >= 100 ? which > 111 : which < 1 || which > 11) ||
+        !functions.contains(code))
+        unsure(QStringLiteral("SUBTOTAL of the function %1").arg(which));
+    Node named = call;
+    named.text = QString::fromLatin1(functions.value(code));
+    named.args.erase(named.args.begin());
+    for (const Node& arg : named.args) {
+        const Token ref = in.eval(arg);
+        if (ref.kind != Token::Kind::Reference)
+            unsure(QStringLiteral("SUBTOTAL of a value"));
+        if (in.settings().sheetsHidingRows.contains(ref.sheet))
+            unsure(QStringLiteral("SUBTOTAL on a sheet with hidden rows"));
+    }
+    // Its sum, unlike SUM, takes a range's format from the first number in it (measured).
+    if (code == 9) {
+        const Numbers n = numbersOf(in, evalAll(in, named), true, RangeFormat::FirstNumber);
+        return Token::of(Value::ofNumber(sum(n.values)), iteratedFormat(n.last));
+    }
+    return callFunction(in, named);
+}
+
 } // namespace
 
 Token textFunction(Interpreter& in, const Node& call, bool& known);
@@ -383,6 +416,7 @@ Token callFunction(Interpreter& in, const Node& call)
         {QStringLiteral("ROWS"), positionOf},
         {QStringLiteral("COLUMNS"), positionOf},
         {QStringLiteral("POWER"), mathOf},
+        {QStringLiteral("SUBTOTAL"), subtotalOf},
     };
     if (const auto it = handlers.constFind(call.text); it != handlers.constEnd())
         return (*it)(in, call);

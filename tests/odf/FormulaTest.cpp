@@ -184,4 +184,76 @@ TEST(FormulaResults, NamedRangesOfFixedCellsAreComputed)
     }
 }
 
+// SUBTOTAL as the function it names, with the format of its kind (a sum's from the first number of
+// a range, unlike SUM's), where nothing is left out of it; hidden rows, other subtotals and
+// functions the reader does not compute go to the office.
+TEST(FormulaResults, SubtotalsAreComputedWhereNothingIsLeftOut)
+{
+    const QString styles =
+        "<number:currency-style style:name=\"N1\"><number:currency-symbol>$</number:currency-symbol><number:number "
+        "number:decimal-places=\"2\" number:min-integer-digits=\"1\"/></number:currency-style>"
+        "<number:percentage-style style:name=\"N2\"><number:number number:decimal-places=\"1\" "
+        "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
+        "<number:date-style style:name=\"N3\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+        "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+        "</number:date-style><style:style style:name=\"c1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+        "<style:style style:name=\"c2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+        "<style:style style:name=\"c3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>";
+    // Columns A to E: currencies, percentages, dates, plain numbers, texts.
+    QStringList data;
+    const char* const dates[] = {"2020-01-02", "2020-01-03", "2020-01-05"};
+    int r = 0;
+    for (const char* value : {"1.5", "2.25", "40"})
+        data << QStringLiteral("<table:table-cell table:style-name=\"c1\" office:value-type=\"currency\" "
+                               "office:currency=\"USD\" office:value=\"%1\"/><table:table-cell "
+                               "table:style-name=\"c2\" office:value-type=\"percentage\" office:value=\"%1\"/>"
+                               "<table:table-cell table:style-name=\"c3\" office:value-type=\"date\" "
+                               "office:date-value=\"%2\"/><table:table-cell office:value-type=\"float\" "
+                               "office:value=\"%1\"/><table:table-cell office:value-type=\"string\"><text:p>t"
+                               "</text:p></table:table-cell>")
+                    .arg(QLatin1String(value), QLatin1String(dates[r++]));
+    const struct {
+        const char* formula;
+        const char* stored;
+        bool take;
+    } cases[] = {
+        {"of:=SUBTOTAL(9;[.A1:.A3])", "43.75", true},
+        {"of:=SUBTOTAL(109;[.B1:.B3])", "43.75", true},
+        {"of:=SUBTOTAL(1;[.A1:.A3])", "14.583333333333334", true},
+        {"of:=SUBTOTAL(2;[.A1:.E3])", "12", true},
+        {"of:=SUBTOTAL(3;[.A1:.E3])", "15", true},
+        {"of:=SUBTOTAL(4;[.C1:.C3])", "43835", true},
+        {"of:=SUBTOTAL(105;[.B1:.B3])", "1.5", true},
+        {"of:=SUBTOTAL(9;[.A1:.D3])", "131631.25", true},
+        {"of:=SUBTOTAL(9;[.C1:.D3])", "131543.75", true},
+        {"of:=SUBTOTAL(9;[.D1:.D3];[.A1:.A3])", "87.5", true},
+        {"of:=SUBTOTAL(9;[.E1:.E3])", "0", true},
+        {"of:=SUBTOTAL(7;[.A1:.A3])", "21.5", false},
+        {"of:=SUBTOTAL(9;5)", "5", false},
+        {"of:=SUBTOTAL(9;[.A1:.A3])+SUBTOTAL(9;[.D1:.D3])", "87.5", false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        QStringList rows = data;
+        rows << formula(QString::fromLatin1(c.formula), QString::fromLatin1(c.stored));
+        const QString path =
+            writeFodsMarkup(dir.filePath(QStringLiteral("subtotal%1.fods").arg(++n)), {{"S", rows}}, styles);
+        const odf::Book book = odf::readBook(path);
+        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
+        if (!book.needsOffice.isEmpty())
+            continue;
+        const auto document = sharedOffice().loadHidden(path);
+        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+        document->close();
+    }
+    // A hidden row, which SUBTOTAL leaves out.
+    QStringList hidden = data;
+    hidden[1].prepend("<table:table-row table:visibility=\"collapse\">").append("</table:table-row>");
+    hidden << formula("of:=SUBTOTAL(9;[.D1:.D3])", "41.5");
+    EXPECT_EQ(odf::readBook(writeFodsMarkup(dir.filePath("hidden.fods"), {{"S", hidden}}, styles)).needsOffice,
+              QStringLiteral("a formula with SUBTOTAL on a sheet with hidden rows"));
+}
+
 } // namespace
