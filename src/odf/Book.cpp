@@ -141,6 +141,8 @@ private:
         columnsStyled_ = false;
         row_ = 0;
         readRowsAndColumns(in);
+        if (formulas_)
+            formulas_->setRowCount(row_);
         if (visit_ && int(book_.sheets.size()) - 1 == visitSheet_)
             throw StopVisit{}; // the rest of the file is no part of this sheet
     }
@@ -248,7 +250,7 @@ private:
             if (text && formulas_)
                 holdValue(column, repeat, rows, text->isEmpty());
             else if (formulas_ && blankStyled_)
-                formulas_->markStyledEmptyCell();
+                formulas_->markStyledEmptyCells(row_, rows, column, repeat);
             if (text && !text->isEmpty()) {
                 claim(repeat * rows);
                 holdInRow(*text);

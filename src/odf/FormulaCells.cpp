@@ -20,6 +20,8 @@ using formula::Value;
 constexpr int kMaxDepth = 256;
 // The cells all formulas of a file may read through ranges together: some seconds of work.
 constexpr qint64 kMaxVisits = 200'000'000;
+// Places of styled empty cells kept per sheet; past them any empty cell may have a style.
+constexpr size_t kMaxStyledEmptyBlocks = 256;
 
 bool closeEnough(double a, double b)
 {
@@ -150,13 +152,29 @@ void FormulaCells::setColumnFormat(int firstColumn, int endColumn, Format format
         sheets_.back().columnFormats.push_back({firstColumn, endColumn, format});
 }
 
+void FormulaCells::markStyledEmptyCells(qint64 row, qint64 rows, qint64 column, qint64 columns)
+{
+    Sheet& sheet = sheets_.back();
+    if (sheet.styledEmpties.size() >= kMaxStyledEmptyBlocks)
+        sheet.manyStyledEmpties = true;
+    else
+        sheet.styledEmpties.push_back({row, row + rows, column, column + columns});
+}
+
 Format FormulaCells::formatAt(int sheet, int row, int column)
 {
     if (const Stored* stored = find(sheet, row, column))
         return resolved(*stored).format;
     const Sheet& s = sheets_[size_t(sheet)];
-    if (s.styledEmpties)
+    const bool styledEmpty =
+        s.manyStyledEmpties || std::any_of(s.styledEmpties.begin(), s.styledEmpties.end(), [&](const Block& b) {
+            return b.row <= row && row < b.endRow && b.column <= column && column < b.endColumn;
+        });
+    if (styledEmpty)
         needOffice(QStringLiteral("a formula whose format may come of an empty cell's style"));
+    // Measured: a column's default style shows in the rows the file has, not past them.
+    if (row >= s.rows)
+        return {FormatType::Number, nullptr};
     for (const ColumnFormat& c : s.columnFormats)
         if (c.first <= column && column < c.end) {
             if (c.format.type == FormatType::Unknown)

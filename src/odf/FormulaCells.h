@@ -39,9 +39,11 @@ public:
     void setSettings(const formula::Settings& settings) { settings_ = settings; }
     void setNames(const formula::Names& names) { rangeNames_ = names; }
     // The sheet added last: the format of its empty cells in some columns (their column's style),
-    // and that some empty cell has a data style of its own, which the reader does not keep.
+    // and where empty cells have a style of their own, whose format the reader does not keep.
     void setColumnFormat(int firstColumn, int endColumn, formula::Format format);
-    void markStyledEmptyCell() { sheets_.back().styledEmpties = true; }
+    void markStyledEmptyCells(qint64 row, qint64 rows, qint64 column, qint64 columns);
+    // The rows the sheet added last has in the file; past them no column's style reaches.
+    void setRowCount(qint64 rows) { sheets_.back().rows = rows; }
 
     // Computes every formula and gives the text each shows, in reading order, to `shown` (sheet,
     // row, column, text). Throws NeedsOffice for a formula whose result the reader cannot
@@ -68,10 +70,15 @@ private:
         int first, end;
         formula::Format format;
     };
+    struct Block {
+        qint64 row, endRow, column, endColumn;
+    };
     struct Sheet {
         std::vector<std::vector<Stored>> columns; // by column, as far as the last one used
         std::vector<ColumnFormat> columnFormats;
-        bool styledEmpties = false;
+        std::vector<Block> styledEmpties; // where empty cells have a style of their own
+        bool manyStyledEmpties = false;   // too many places to keep: anywhere
+        qint64 rows = 0;
     };
 
     const Stored* find(int sheet, int row, int column) const;

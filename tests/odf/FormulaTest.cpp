@@ -256,4 +256,58 @@ TEST(FormulaResults, SubtotalsAreComputedWhereNothingIsLeftOut)
               QStringLiteral("a formula with SUBTOTAL on a sheet with hidden rows"));
 }
 
+// A sum takes its range's format from the last cell, empty or not: an empty cell shows its column's
+// style in the rows the file has, not past them; one with a style of its own is left to the office,
+// and so only where the range reaches it.
+TEST(FormulaResults, ASumsFormatComesOfItsLastCellInTheRowsTheFileHas)
+{
+    const QString styles = "<number:currency-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+                           "number:min-integer-digits=\"1\"/><number:text> </number:text><number:currency-symbol>€"
+                           "</number:currency-symbol></number:currency-style><style:style style:name=\"cur\" "
+                           "style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    const QString columns = "<table:table-column/><table:table-column table:default-cell-style-name=\"cur\"/>"
+                            "<table:table-column/>";
+    const QString plainThree = "<table:table-cell table:style-name=\"Default\" office:value-type=\"float\" "
+                               "office:value=\"3\"/>";
+    auto sum = [](const char* range, const char* stored) {
+        return formula(QStringLiteral("of:=SUM(%1)").arg(QLatin1String(range)), QLatin1String(stored));
+    };
+    auto emptyRows = [](int n) {
+        return QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell "
+                              "table:number-columns-repeated=\"3\"/></table:table-row>")
+            .arg(n);
+    };
+    const QString styledEmptyElsewhere =
+        "<table:table-row><table:table-cell/><table:table-cell/><table:table-cell table:style-name=\"cur\"/>"
+        "</table:table-row>";
+    const struct {
+        const char* what;
+        QStringList rows;
+        bool take;
+    } cases[] = {
+        {"an empty range past the rows", {sum("[.B1:.B5]", "0")}, true},
+        {"a whole column past the rows", {sum("[.B$1:.B$1048576]", "0")}, true},
+        {"a last cell past the rows", {sum("[.B1:.B5]", "3") + plainThree}, true},
+        {"a last cell past the rows, one short", {sum("[.B1:.B5]", "3") + plainThree, emptyRows(3)}, true},
+        {"a last cell in the rows", {sum("[.B1:.B5]", "3") + plainThree, emptyRows(4)}, true},
+        {"a last cell in a million rows", {sum("[.B1:.B5]", "3") + plainThree, emptyRows(1048575)}, true},
+        {"a styled empty cell elsewhere", {sum("[.B$1:.B$1048576]", "3") + plainThree, styledEmptyElsewhere}, true},
+        {"a styled empty cell the range ends on", {sum("[.C1:.C2]", "0") + plainThree, styledEmptyElsewhere}, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFodsMarkup(dir.filePath(QStringLiteral("last%1.fods").arg(++n)),
+                                             {{"S", QStringList{columns} + c.rows}}, styles);
+        const odf::Book book = odf::readBook(path);
+        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
+        if (!book.needsOffice.isEmpty())
+            continue;
+        const auto document = sharedOffice().loadHidden(path);
+        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+        document->close();
+    }
+}
+
 } // namespace
