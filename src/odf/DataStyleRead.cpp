@@ -322,6 +322,40 @@ void arrangeAutomatically(DataStyles::Style& style)
     parts = std::move(arranged);
 }
 
+// An automatically ordered date of another language with a two-digit day and month and a
+// four-digit year, and nothing else: measured for every locale of the table, the office shows its
+// locale's system date in its place (hu-HU 2008.08.13., zh-CN 2008/8/13). With a two-digit year
+// the office's forms differ more (eras, four digits) and are left to it.
+void systemDateOfLocale(DataStyles::Style& style, bool longYear)
+{
+    using Part = DataStyles::Part;
+    const QString& form = style.locale->dateForm;
+    const bool alone = std::all_of(style.parts.begin(), style.parts.end(), [](const Part& p) {
+        return p.kind != Part::Literal || p.text == QLatin1String(".") || p.text == QLatin1String("/") ||
+               p.text == QLatin1String("-");
+    });
+    if (form.isEmpty() || !longYear || !alone || style.parts.empty() || style.parts.front().kind == Part::Literal ||
+        style.parts.back().kind == Part::Literal) {
+        style.refuse(QStringLiteral("a date or time style of another language"));
+        return;
+    }
+    static const QRegularExpression pieces(QStringLiteral("\\{([DMY])(\\d)\\}|[^{]+"));
+    std::vector<Part> parts;
+    for (auto it = pieces.globalMatch(form); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        Part part;
+        if (m.captured(1).isEmpty()) {
+            part.text = m.captured();
+        } else {
+            const QChar kind = m.captured(1).front();
+            part.kind = kind == u'D' ? Part::Day : kind == u'M' ? Part::Month : Part::Year;
+            part.longForm = kind == u'Y' ? m.captured(2) == QLatin1String("4") : m.captured(2) == QLatin1String("2");
+        }
+        parts.push_back(part);
+    }
+    style.parts = std::move(parts);
+}
+
 // How many parts of each kind a style has.
 using PartCounts = std::array<int, DataStyles::Part::AmPm + 1>;
 PartCounts partCounts(const DataStyles::Style& style)
@@ -424,7 +458,10 @@ void orderDate(DataStyles::Style& style)
                 afterDatePart = false;
             }
         }
-        arrangeAutomatically(style);
+        if (style.locale)
+            systemDateOfLocale(style, year == Long);
+        else
+            arrangeAutomatically(style);
         return;
     }
     const struct {
@@ -437,6 +474,10 @@ void orderDate(DataStyles::Style& style)
     });
     if (!isOwn)
         return;
+    if (style.locale) { // the office's own formats of another language are not known here
+        style.refuse(QStringLiteral("a date or time style of another language"));
+        return;
+    }
     // Measured: the office's en-US format of these parts takes the place of the whole style,
     // whatever its order and separators. Words of the style's own and conditions are not proved.
     const PartCounts counts = partCounts(style);
@@ -505,7 +546,7 @@ void checkDateParts(DataStyles::Style& style)
     // between them (measured: blanks it keeps): the style's own separators are checked before
     // the parts are arranged.
     mergeAdjacentYears(style);
-    if (style.automaticOrder)
+    if (style.automaticOrder && !style.locale)
         orderWithTime(style);
     if (style.automaticOrder)
         orderDate(style);
@@ -705,7 +746,14 @@ void DataStyles::read(XmlStream& in, Where where)
                                p.kind == DataStyles::Part::DayOfWeek || p.kind == DataStyles::Part::AmPm)) ||
                    (p.kind == DataStyles::Part::Seconds && p.decimals > 0);
         });
-        if (unknown || style.automaticOrder)
+        // Measured for every locale of the table: an automatically ordered date of digits alone
+        // is arranged in the locale's order (see orderDate); with a time of day it is not known.
+        const PartCounts counts = partCounts(style);
+        using Part = DataStyles::Part;
+        const bool orderedByLocale = style.automaticOrder && !style.locale->dateForm.isEmpty() &&
+                                     !counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] &&
+                                     !counts[Part::AmPm] && !counts[Part::DayOfWeek];
+        if (unknown || (style.automaticOrder && !orderedByLocale))
             style.refuse(QStringLiteral("a date or time style of another language"));
     }
     if (fromLocale && !style.locale && style.family == Style::Date && style.automaticOrder) {

@@ -136,6 +136,47 @@ const ListRow kCurrencies[] = {
     {u"zh", u"TW", u"NT$ TWD"},
     {u"ko", u"KR", u"\uFFE6 KRW"},
 };
+// The form of each locale's system date, as LocaleFacts::dateForm gives it.
+const ListRow kDates[] = {
+    {u"de", u"DE", u"{D2}.{M2}.{Y4}"},
+    {u"de", u"CH", u"{D2}.{M2}.{Y4}"},
+    {u"de", u"AT", u"{D2}.{M2}.{Y4}"},
+    {u"fr", u"FR", u"{D2}/{M2}/{Y4}"},
+    {u"fr", u"CH", u"{D2}.{M2}.{Y4}"},
+    {u"fr", u"BE", u"{D2}/{M2}/{Y4}"},
+    {u"fr", u"CA", u"{Y4}-{M2}-{D2}"},
+    {u"it", u"IT", u"{D2}/{M2}/{Y4}"},
+    {u"it", u"CH", u"{D2}.{M2}.{Y4}"},
+    {u"es", u"ES", u"{D2}/{M2}/{Y4}"},
+    {u"es", u"MX", u"{D2}/{M2}/{Y4}"},
+    {u"nl", u"NL", u"{D2}-{M2}-{Y4}"},
+    {u"nl", u"BE", u"{D2}/{M2}/{Y4}"},
+    {u"pt", u"BR", u"{D2}/{M2}/{Y4}"},
+    {u"pt", u"PT", u"{D2}-{M2}-{Y4}"},
+    {u"sv", u"SE", u"{Y4}-{M2}-{D2}"},
+    {u"nb", u"NO", u"{D2}.{M2}.{Y4}"},
+    {u"nn", u"NO", u"{D2}.{M2}.{Y4}"},
+    {u"da", u"DK", u"{D2}-{M2}-{Y4}"},
+    {u"fi", u"FI", u"{D2}.{M2}.{Y4}"},
+    {u"pl", u"PL", u"{D1}.{M2}.{Y4}"},
+    {u"cs", u"CZ", u"{D2}.{M2}.{Y4}"},
+    {u"sk", u"SK", u"{D2}.{M2}.{Y4}"},
+    {u"hu", u"HU", u"{Y4}.{M2}.{D2}."},
+    {u"ru", u"RU", u"{D2}.{M2}.{Y4}"},
+    {u"uk", u"UA", u"{D2}.{M2}.{Y4}"},
+    {u"tr", u"TR", u"{D2}.{M2}.{Y4}"},
+    {u"el", u"GR", u"{D2}/{M2}/{Y4}"},
+    {u"en", u"GB", u"{D2}/{M2}/{Y4}"},
+    {u"en", u"AU", u"{D2}/{M2}/{Y4}"},
+    {u"en", u"CA", u"{Y4}-{M2}-{D2}"},
+    {u"en", u"NZ", u"{D2}/{M2}/{Y4}"},
+    {u"en", u"IE", u"{D2}/{M2}/{Y4}"},
+    {u"en", u"ZA", u"{Y4}-{M2}-{D2}"},
+    {u"ja", u"JP", u"{Y4}/{M2}/{D2}"},
+    {u"zh", u"CN", u"{Y4}/{M1}/{D1}"},
+    {u"zh", u"TW", u"{Y4}/{M2}/{D2}"},
+    {u"ko", u"KR", u"{Y4}/{M1}/{D1}"},
+};
 // clang-format on
 } // namespace
 
@@ -143,10 +184,15 @@ const std::vector<LocaleFacts>& localeFactsTable()
 {
     static const std::vector<LocaleFacts> table = [] {
         std::vector<LocaleFacts> facts;
-        for (const Row& row : kRows)
-            facts.push_back({QString::fromUtf16(row.language), QString::fromUtf16(row.country),
-                             QString::fromUtf16(row.decimal), QString::fromUtf16(row.thousands),
-                             QString::fromUtf16(row.currency), QStringList(), QStringList()});
+        for (const Row& row : kRows) {
+            LocaleFacts f;
+            f.language = QString::fromUtf16(row.language);
+            f.country = QString::fromUtf16(row.country);
+            f.decimal = QString::fromUtf16(row.decimal);
+            f.thousands = QString::fromUtf16(row.thousands);
+            f.currency = QString::fromUtf16(row.currency);
+            facts.push_back(f);
+        }
         for (const ListRow& row : kNames)
             for (LocaleFacts& f : facts)
                 if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
@@ -157,6 +203,10 @@ const std::vector<LocaleFacts>& localeFactsTable()
             for (LocaleFacts& f : facts)
                 if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
                     f.currencies = QString::fromUtf16(row.items).split(QLatin1Char('|'));
+        for (const ListRow& row : kDates)
+            for (LocaleFacts& f : facts)
+                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
+                    f.dateForm = QString::fromUtf16(row.items);
         return facts;
     }();
     return table;

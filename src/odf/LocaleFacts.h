@@ -34,6 +34,9 @@ struct LocaleFacts {
     QStringList names;
     // The currencies of the locale as "symbol code" pairs ("€ EUR"), legacy ones among them.
     QStringList currencies;
+    // Its system date of day, month and year, as "{D2}.{M2}.{Y4}": the parts in its order, with
+    // their digits at least, and the texts between and around them; empty where not known.
+    QString dateForm;
 
     // Whether one of the locale's currencies has that symbol and ISO code.
     bool hasCurrency(const QString& symbol, const QString& code) const

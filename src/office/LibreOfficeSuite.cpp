@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -18,11 +19,15 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/i18n/LocaleData2.hpp>
+#include <com/sun/star/i18n/NumberFormatIndex.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XEventListener.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/util/NumberFormatsSupplier.hpp>
+#include <com/sun/star/util/NumberFormatter.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
 
@@ -309,6 +314,38 @@ QStringList dateNames(const css::uno::Sequence<css::i18n::Calendar2>& calendars,
     }
     return {};
 }
+// The form of a system date from its showing of 2033-11-22 (wide) and 2033-01-02 (narrow): the
+// runs of digits are the parts, the rest is text; empty where the two do not agree.
+QString dateForm(const QString& wide, const QString& narrow)
+{
+    static const QRegularExpression runs(QStringLiteral("\\d+|\\D+"));
+    QStringList a, b;
+    for (auto it = runs.globalMatch(wide); it.hasNext();)
+        a << it.next().captured();
+    for (auto it = runs.globalMatch(narrow); it.hasNext();)
+        b << it.next().captured();
+    if (a.size() != b.size())
+        return {};
+    QString form;
+    int parts = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!a[i].front().isDigit()) {
+            if (a[i] != b[i] || a[i].contains(QLatin1Char('{')))
+                return {};
+            form += a[i];
+            continue;
+        }
+        const char part = a[i] == QLatin1String("22")     ? 'D'
+                          : a[i] == QLatin1String("11")   ? 'M'
+                          : a[i] == QLatin1String("2033") ? 'Y'
+                                                          : 0;
+        if (!part || !b[i].front().isDigit())
+            return {};
+        form += QStringLiteral("{%1%2}").arg(QLatin1Char(part)).arg(part == 'Y' ? a[i].size() : b[i].size());
+        ++parts;
+    }
+    return parts == 3 ? form : QString();
+}
 } // namespace
 
 odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QString& country)
@@ -333,6 +370,15 @@ odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QS
         facts.decimal = toQString(item.decimalSeparator);
         facts.thousands = toQString(item.thousandSeparator);
         facts.names = dateNames(data->getAllCalendars2(locale), item);
+        // Its system date: 2033-11-22 and 2033-01-02 as it shows them tell the order, the texts
+        // and the digits at least of each part.
+        const auto supplier = css::util::NumberFormatsSupplier::createWithLocale(d->remote, locale);
+        const auto formatter = css::util::NumberFormatter::create(d->remote);
+        formatter->attachNumberFormatsSupplier(supplier);
+        const Reference<css::util::XNumberFormatTypes> types(supplier->getNumberFormats(), UNO_QUERY_THROW);
+        const sal_Int32 key = types->getFormatIndex(css::i18n::NumberFormatIndex::DATE_SYS_DDMMYYYY, locale);
+        facts.dateForm = dateForm(toQString(formatter->convertNumberToString(key, 48905.0)),
+                                  toQString(formatter->convertNumberToString(key, 48581.0)));
         // As the office's number formatter picks it: the first currency marked for compatible
         // format codes, else the default one.
         const auto currencies = data->getAllCurrencies2(locale);

@@ -1627,4 +1627,51 @@ TEST(DataStyles, CurrencySymbolsOfALanguageShowTheirOwnCurrency)
     EXPECT_EQ(odf::readBook(other).needsOffice, QStringLiteral("a currency other than its style's"));
 }
 
+// An automatically ordered date of another language in the table: a two-digit day and month and
+// a four-digit year show as the locale's system date, whatever order and separators the style
+// has; a one-digit day or month shows as written; a two-digit year is left to the office.
+TEST(DataStyles, AutomaticallyOrderedDatesOfOtherLanguagesFollowTheirLocale)
+{
+    const QString day = "<number:day number:style=\"long\"/>", month = "<number:month number:style=\"long\"/>",
+                  year = "<number:year number:style=\"long\"/>", shortYear = "<number:year/>",
+                  shortDay = "<number:day/>", shortMonth = "<number:month/>";
+    auto text = [](const char* t) { return QStringLiteral("<number:text>%1</number:text>").arg(QLatin1String(t)); };
+    const QStringList forms = {day + text(".") + month + text(".") + year, year + text("-") + month + text("-") + day,
+                               shortDay + text("/") + shortMonth + text("/") + year,
+                               month + text("/") + day + text("/") + year};
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const odf::LocaleFacts& locale : odf::localeFactsTable()) {
+        for (const QString& form : forms) {
+            styles += QStringLiteral("<number:date-style style:name=\"N%1\" number:language=\"%2\" "
+                                     "number:country=\"%3\" number:automatic-order=\"true\">%4</number:date-style>"
+                                     "<style:style style:name=\"c%1\" style:family=\"table-cell\" "
+                                     "style:data-style-name=\"N%1\"/>")
+                          .arg(n)
+                          .arg(locale.language, locale.country, form);
+            QString row;
+            for (const char* date : {"2008-08-13", "1999-12-31", "2024-02-05"})
+                row += QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"date\" "
+                                      "office:date-value=\"%2\"/>")
+                           .arg(n)
+                           .arg(QLatin1String(date));
+            rows << row;
+            ++n;
+        }
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("localeorder.fods"), {{"S", rows}}, styles));
+    const QString twoDigitYear = writeFodsMarkup(
+        dir.filePath("shortyear.fods"),
+        {{"S",
+          {"<table:table-cell table:style-name=\"c0\" office:value-type=\"date\" office:date-value=\"2008-08-13\"/>"}}},
+        "<number:date-style style:name=\"N0\" number:language=\"de\" number:country=\"DE\" "
+        "number:automatic-order=\"true\">" +
+            day + text(".") + month + text(".") + shortYear +
+            "</number:date-style><style:style style:name=\"c0\" style:family=\"table-cell\" "
+            "style:data-style-name=\"N0\"/>");
+    EXPECT_EQ(odf::readBook(twoDigitYear).needsOffice, QStringLiteral("a date or time style of another language"));
+}
+
 } // namespace
