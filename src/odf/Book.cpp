@@ -64,6 +64,8 @@ public:
                 else
                     styles_.readStyles(in, DataStyles::Where::Content);
                 cellKnown_ = inheritedKnown_ = false;
+            } else if (stylesPart && in.is(Ns::Office, "master-styles")) {
+                styles_.readStylesPartUses(in);
             } else if (in.is(Ns::Table, "table")) {
                 readTable(in);
             } else if (in.is(Ns::Table, "calculation-settings")) {

@@ -30,10 +30,22 @@ void CellStyles::readStyles(XmlStream& in, Where where)
 void CellStyles::readStylesPartAutomatic(XmlStream& in)
 {
     while (in.nextChild()) {
-        if ((in.is(Ns::Style, "style") && in.attribute(Ns::Style, "family") == "table-cell") ||
-            (in.ns() == Ns::Number && in.name().ends_with("-style")))
+        if (in.ns() == Ns::Number && in.name().ends_with("-style")) {
+            data_.read(in, Where::StylesAutomatic);
+            continue;
+        }
+        if (in.is(Ns::Style, "style") && in.attribute(Ns::Style, "family") == "table-cell")
             stylesPartAutomatic_.insert(in.attribute(Ns::Style, "name").toString());
         in.skip();
+    }
+}
+
+void CellStyles::readStylesPartUses(XmlStream& in)
+{
+    while (in.nextChild()) {
+        if (const XmlValue name = in.attribute(Ns::Style, "data-style-name"); !name.isEmpty())
+            data_.markUsedInStylesPart(name.toString());
+        readStylesPartUses(in);
     }
 }
 
@@ -41,6 +53,8 @@ void CellStyles::readCellStyle(XmlStream& in, Where where)
 {
     // An empty data style name names none: the parent's holds.
     const XmlValue data = in.attribute(Ns::Style, "data-style-name");
+    if (where == Where::Common && !data.isEmpty())
+        data_.markUsedInStylesPart(data.toString());
     Style style{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(),
                 where == Where::Common && !data.isNull() && data.isEmpty(), where};
     auto& styles = where == Where::Content ? automatic_ : common_;
@@ -91,8 +105,6 @@ const DataStyles::Style* CellStyles::dataStyle(const QString& cellStyle) const
         // Measured: a data style that is not there is as none named, the parent's then shows.
         if (style->hasData && data_.contains(style->data))
             return data_.lookup(style->data, style->where);
-        if (style->hasData)
-            elsewhere(style->data);
         // Measured both ways: an automatic style inherits its parent's, a common one may not.
         if (style->emptyCommonData)
             needOffice(QStringLiteral("a common cell style with an empty data style name"));

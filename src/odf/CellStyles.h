@@ -19,9 +19,10 @@ public:
     // The children of <office:styles> (Common) or <office:automatic-styles> (Content).
     void readStyles(XmlStream& in, Where where);
     // The automatic styles of styles.xml, meant for headers and footers: measured, a cell of
-    // content.xml may still find a data style there, so a name that only they hold is left
-    // to the office.
+    // content.xml finds a data style there; a cell style that only they hold is left to the office.
     void readStylesPartAutomatic(XmlStream& in);
+    // An element of styles.xml whose fields (a header's date) may name data styles, to its end.
+    void readStylesPartUses(XmlStream& in);
 
     // The data style that a cell of this style (or of none) is shown with; null for the office's
     // general format.
@@ -44,7 +45,7 @@ private:
     QHash<QString, Style> automatic_;
     QHash<QString, Style> common_;
     QSet<QString> twiceCommon_;
-    QSet<QString> stylesPartAutomatic_; // cell and data style names
+    QSet<QString> stylesPartAutomatic_; // cell style names
     DataStyles data_;
     QString defaultData_;
 };

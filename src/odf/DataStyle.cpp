@@ -281,23 +281,36 @@ const DataStyles::Style* DataStyles::lookup(const QString& name, Where from) con
         return nullptr;
     const QHash<QString, Style>& content = styles_[int(Where::Content)];
     const QHash<QString, Style>& common = styles_[int(Where::Common)];
+    const QHash<QString, Style>& stylesAutomatic = styles_[int(Where::StylesAutomatic)];
     static const Style twice = refusal(QStringLiteral("a data style named in both content.xml and styles.xml"));
     // A volatile style of styles.xml is one the office keeps only for the common styles that
     // use it, and which it loads first of two of one name: left to it.
     static const Style unseen = refusal(QStringLiteral("content.xml naming a volatile data style of styles.xml"));
+    static const Style missing = refusal(QStringLiteral("a cell style naming a data style that is not there"));
+    if (from == Where::StylesAutomatic) { // a condition of such a style names one beside it
+        const auto it = stylesAutomatic.constFind(name);
+        return it != stylesAutomatic.constEnd() ? &*it : &missing;
+    }
+    const Style* loaded = stylesPartAutomatic(name);
     if (from == Where::Content) {
+        const int places = int(content.contains(name)) + int(common.contains(name)) + int(loaded != nullptr);
+        if (places > 1)
+            return &twice;
         if (const auto it = content.constFind(name); it != content.constEnd())
-            return common.contains(name) ? &twice : &*it;
+            return &*it;
         if (const auto it = common.constFind(name); it != common.constEnd() && it->isVolatile)
             return &unseen;
+        // Measured: a cell of content.xml finds a data style among styles.xml's automatic ones
+        // that the office loaded.
+        if (loaded)
+            return loaded;
     }
     if (const auto it = common.constFind(name); it != common.constEnd())
         return &*it;
-    static const Style missing = refusal(QStringLiteral("a cell style naming a data style that is not there"));
     // The office does not look into content.xml for a common style's data style; what it shows
-    // then is left to it.
-    static const Style elsewhere = refusal(QStringLiteral("a common cell style naming a data style of content.xml"));
-    return content.contains(name) ? &elsewhere : &missing;
+    // then is left to it, as where it finds one among styles.xml's automatic styles.
+    static const Style elsewhere = refusal(QStringLiteral("a common cell style naming a data style of another part"));
+    return content.contains(name) || loaded ? &elsewhere : &missing;
 }
 
 const DataStyles::Style* DataStyles::dateSectionOfText(const Style* style) const
@@ -314,7 +327,17 @@ bool DataStyles::contains(const QString& name) const
 {
     // The office does not look into content.xml for a common style's data style, but what it
     // shows then is left to it: such a name counts as there.
-    return styles_[int(Where::Common)].contains(name) || styles_[int(Where::Content)].contains(name);
+    return styles_[int(Where::Common)].contains(name) || styles_[int(Where::Content)].contains(name) ||
+           stylesPartAutomatic(name);
+}
+
+const DataStyles::Style* DataStyles::stylesPartAutomatic(const QString& name) const
+{
+    // Measured: the office loads those that styles.xml itself uses, and no others.
+    if (!usedInStylesPart_.contains(name))
+        return nullptr;
+    const auto it = styles_[int(Where::StylesAutomatic)].constFind(name);
+    return it == styles_[int(Where::StylesAutomatic)].constEnd() ? nullptr : &*it;
 }
 
 const DataStyles::Style& DataStyles::find(const QString& name, Where from) const
@@ -383,7 +406,7 @@ QString DataStyles::number(const Style* found, double value) const
     // Every section must be there, in the style's own part, for the office to build the
     // format, used or not: it drops a map to another part.
     for (const Map& map : style.maps)
-        if (style.where == Where::Content && !styles_[int(Where::Content)].contains(map.style))
+        if (style.where != Where::Common && !styles_[int(style.where)].contains(map.style))
             needOffice(QStringLiteral("a condition naming a data style of another part"));
     // The four-part format: a text style whose sections show the numbers.
     const bool fourParts = style.family == Style::Text;

@@ -4,6 +4,7 @@
 #include "LocaleFacts.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -19,10 +20,10 @@ class XmlStream;
 // when a cell asks for it: a file is never shown with a guess.
 class DataStyles {
 public:
-    // Where a style was written: content.xml's automatic styles, or the document's common
-    // styles in styles.xml. The office resolves names from the former in both, from the latter
-    // only among the common ones.
-    enum class Where { Content, Common };
+    // Where a style was written: content.xml's automatic styles, the document's common styles
+    // in styles.xml, or styles.xml's automatic ones (meant for headers and footers). The office
+    // resolves names from content.xml in all three, from the common styles only among them.
+    enum class Where { Content, Common, StylesAutomatic };
 
     // Reads the data style element just started, to its end. A name given twice in one place
     // keeps its first style, as the office does.
@@ -103,6 +104,9 @@ public:
     // The date style of a text style's one section for values of at least zero, as other writers
     // write "YYYY-MM-DD;@"; null for any other style.
     const Style* dateSectionOfText(const Style* style) const;
+    // A data style named by something of styles.xml, such as a date field of a page's header:
+    // only such a style of styles.xml's automatic ones does the office load for content.xml.
+    void markUsedInStylesPart(const QString& name) { usedInStylesPart_.insert(name); }
     // Whether the document holds a data style of that name, in either part.
     bool contains(const QString& name) const;
     // The text of a value shown with a looked-up data style.
@@ -131,7 +135,10 @@ private:
     QString section(const Style& style, double value, bool signShown) const;
     static QString scientific(const Style& style, const Part& number, double value, bool signShown);
     static QString fraction(const Style& style, const Part& number, double value, bool signShown);
-    QHash<QString, Style> styles_[2]; // by Where
+    QHash<QString, Style> styles_[3]; // by Where
+    QSet<QString> usedInStylesPart_;
+    // A data style of styles.xml's automatic styles that the office loads; null for none.
+    const Style* stylesPartAutomatic(const QString& name) const;
     int generalDecimals_ = -1;
 };
 

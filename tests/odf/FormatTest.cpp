@@ -1171,33 +1171,52 @@ TEST(DataStyles, StylesThatAreNotThereAreAsNoneNamed)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("missing.fods"), {{"S", cells}}, styles, common));
 }
 
-// The automatic styles of styles.xml are for headers and footers, yet the office finds a data
-// style there for a cell of content.xml (measured: 300 shows as 300.00): a name that only they
-// hold is not taken as missing, but left to the office.
-TEST(DataStyles, StylesOnlyInTheStylesPartsAutomaticOnesGoToTheOffice)
+// The automatic styles of styles.xml are for headers and footers: the office loads a data style
+// of them only where styles.xml itself uses it (a header's date field), and a cell of content.xml
+// then finds it (300 shows as 300.00); unused, it is as none. A cell style that only they hold is
+// left to the office.
+TEST(DataStyles, TheStylesPartsAutomaticDataStylesServeContentCellsWhereStylesUseThem)
 {
     const QByteArray namespaces =
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.3\"";
-    const QByteArray stylesPart =
-        "<office:document-styles " + namespaces +
-        "><office:automatic-styles><number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
-        "number:min-integer-digits=\"1\"/></number:number-style><style:style style:name=\"hf\" "
-        "style:family=\"table-cell\" style:data-style-name=\"N2\"/></office:automatic-styles></office:document-styles>";
+    const QByteArray header =
+        "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\">"
+        "<style:header><text:p><text:date style:data-style-name=\"N2\" text:date-value=\"2025-05-29\">x</text:date>"
+        "</text:p></style:header></style:master-page></office:master-styles>";
+    const struct {
+        const char* name;
+        QByteArray cellStyle; // in content.xml; none names the cell style of styles.xml
+        bool used;
+    } cases[] = {
+        {"used.ods", "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
+         true},
+        {"unused.ods", "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
+         false},
+        {"cell.ods", "", true},
+    };
     QTemporaryDir dir;
-    for (const QByteArray& cellStyle :
-         {QByteArray("<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"),
-          QByteArray()}) {
-        const QByteArray content = "<office:document-content " + namespaces + "><office:automatic-styles>" + cellStyle +
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stylesPart =
+            "<office:document-styles " + namespaces +
+            "><office:automatic-styles><number:number-style style:name=\"N2\"><number:number "
+            "number:decimal-places=\"2\" number:min-integer-digits=\"1\"/></number:number-style><style:style "
+            "style:name=\"hf\" style:family=\"table-cell\" style:data-style-name=\"N2\"/><style:page-layout "
+            "style:name=\"pm1\"/></office:automatic-styles>" +
+            (c.used ? header : QByteArray()) + "</office:document-styles>";
+        const QByteArray content = "<office:document-content " + namespaces + "><office:automatic-styles>" +
+                                   c.cellStyle +
                                    "</office:automatic-styles><office:body><office:spreadsheet>"
                                    "<table:table table:name=\"S\"><table:table-row><table:table-cell "
                                    "table:style-name=\"" +
-                                   (cellStyle.isEmpty() ? "hf" : "ce3") +
+                                   (c.cellStyle.isEmpty() ? "hf" : "ce3") +
                                    "\" office:value-type=\"float\" office:value=\"300\"/></table:table-row>"
                                    "</table:table></office:spreadsheet></office:body></office:document-content>";
-        const QString path = dir.filePath(cellStyle.isEmpty() ? "cell.ods" : "data.ods");
+        const QString path = dir.filePath(QLatin1String(c.name));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(
@@ -1211,8 +1230,15 @@ TEST(DataStyles, StylesOnlyInTheStylesPartsAutomaticOnesGoToTheOffice)
                         {"styles.xml", stylesPart},
                         {"content.xml", content}}));
         file.close();
-        EXPECT_EQ(odf::readBook(path).needsOffice,
-                  QStringLiteral("a style that only styles.xml's automatic styles hold"));
+        if (c.cellStyle.isEmpty()) {
+            EXPECT_EQ(odf::readBook(path).needsOffice,
+                      QStringLiteral("a style that only styles.xml's automatic styles hold"));
+            continue;
+        }
+        expectAsInTheOffice(path);
+        const odf::Book book = odf::readBook(path);
+        ASSERT_EQ(book.sheets.at(0).cells.size(), 1U);
+        EXPECT_EQ(book.sheets[0].cells[0].text, c.used ? "300.00" : "300");
     }
 }
 
