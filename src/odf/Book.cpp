@@ -450,8 +450,10 @@ private:
         const bool zeroError = readsAsError && !cell.textual() && cell.number == 0;
         error = error || (readsAsError && !cell.textual() && inferred) || zeroError;
         const bool shown = error || none || text || zero || inferred;
-        // A text style would dress the result in words of its own.
-        if (shown && DataStyles::family(style.style) == DataStyles::Style::Text)
+        // A text style would dress the result in words of its own; one of the text alone shows a
+        // text or an error as it is.
+        if (shown && DataStyles::family(style.style) == DataStyles::Style::Text &&
+            !(style.style->parts.size() == 1 && style.style->parts.front().kind == DataStyles::Part::TextContent))
             needOffice(QStringLiteral("a computed formula under a text style"));
         if (!shown && formulaSource_.find('#') != std::string::npos)
             needOffice(QStringLiteral("an error in a formula whose stored result is no error"));

@@ -310,4 +310,40 @@ TEST(FormulaResults, ASumsFormatComesOfItsLastCellInTheRowsTheFileHas)
     }
 }
 
+// A formula the office computes again (a text without its separate value, an error) under a text
+// style of the text alone, a four-part format's too: the text or the error as it is.
+TEST(FormulaResults, ComputedFormulasUnderATextStyleOfTheTextAlone)
+{
+    const QString styles =
+        "<number:number-style style:name=\"P0\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style><number:number-style style:name=\"P1\">"
+        "<number:text>(</number:text><number:number number:decimal-places=\"1\" number:min-integer-digits=\"1\"/>"
+        "<number:text>)</number:text></number:number-style><number:number-style style:name=\"P2\"><number:text>"
+        "nothing</number:text></number:number-style><number:text-style style:name=\"F\"><number:text-content/>"
+        "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"P0\"/><style:map "
+        "style:condition=\"value()&lt;0\" style:apply-style-name=\"P1\"/><style:map style:condition=\"value()=0\" "
+        "style:apply-style-name=\"P2\"/></number:text-style><number:text-style style:name=\"T\"><number:text-content/>"
+        "</number:text-style><style:style style:name=\"four\" style:family=\"table-cell\" "
+        "style:data-style-name=\"F\"/><style:style style:name=\"text\" style:family=\"table-cell\" "
+        "style:data-style-name=\"T\"/>";
+    QStringList rows;
+    for (const char* style : {"four", "text"}) {
+        const QString at = QStringLiteral(" table:style-name=\"%1\"").arg(QLatin1String(style));
+        rows << QStringLiteral("<table:table-cell%1 table:formula=\"of:=&quot;a&quot;&amp;&quot;b&quot;\" "
+                               "office:value-type=\"string\"><text:p>ab</text:p></table:table-cell>"
+                               "<table:table-cell%1 table:formula=\"of:=1/0\" office:value-type=\"float\" "
+                               "office:value=\"0\"><text:p>#DIV/0!</text:p></table:table-cell>"
+                               "<table:table-cell%1 table:formula=\"of:=NA()\" office:value-type=\"float\" "
+                               "office:value=\"0\"><text:p>#N/A</text:p></table:table-cell>")
+                    .arg(at);
+    }
+    QTemporaryDir dir;
+    const QString path = writeFodsMarkup(dir.filePath("textstyle.fods"), {{"S", rows}}, styles);
+    const odf::Book book = odf::readBook(path);
+    ASSERT_EQ(book.needsOffice, QString());
+    const auto document = sharedOffice().loadHidden(path);
+    EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+    document->close();
+}
+
 } // namespace
