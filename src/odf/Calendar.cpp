@@ -45,11 +45,12 @@ double dateSerial(QStringView iso)
     const int year = m.capturedView(1).toInt(), month = m.capturedView(2).toInt(), day = m.capturedView(3).toInt();
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1583)
         needOffice(QStringLiteral("a date before 1583 or out of range"));
-    // The office reads a date that does not exist (February 31st, 25 o'clock) its own way.
+    // Measured: the office reads a day that does not exist (February 31st, Excel's February 29th
+    // of 1900) as zero, whatever the time of day; 25 o'clock it reads its own way.
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
-        needOffice(QStringLiteral("a date that does not exist"));
+        return 0;
     if (m.hasCaptured(4) &&
         (m.capturedView(4).toInt() > 23 || m.capturedView(5).toInt() > 59 || m.capturedView(6).toDouble() >= 60))
         needOffice(QStringLiteral("a time of day that does not exist"));

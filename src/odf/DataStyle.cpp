@@ -449,6 +449,24 @@ QString DataStyles::number(const Style* found, double value) const
     return section(*chosen, std::fabs(value), false);
 }
 
+// A boolean style's text: its locale's words for true and false (measured), the office's own
+// (en-US) without one.
+QString booleanText(const DataStyles::Style& style, double value)
+{
+    QString out;
+    for (const Part& part : style.parts) {
+        if (part.kind == Part::Literal)
+            out += part.text;
+        else if (part.kind == Part::Boolean && style.locale)
+            out += value != 0 ? style.locale->trueWord : style.locale->falseWord;
+        else if (part.kind == Part::Boolean)
+            out += value != 0 ? QLatin1String("TRUE") : QLatin1String("FALSE");
+        else
+            needOffice(QStringLiteral("a boolean style with other parts"));
+    }
+    return out;
+}
+
 QString DataStyles::section(const Style& style, double value, bool signShown) const
 {
     switch (style.family) {
@@ -462,18 +480,8 @@ QString DataStyles::section(const Style& style, double value, bool signShown) co
             needOffice(QStringLiteral("the general format of another language"));
         // A text format leaves numbers in the general one, its own words unshown (measured).
         return generalNumber(value, generalDecimals_);
-    case Style::Boolean: {
-        QString out;
-        for (const Part& part : style.parts) {
-            if (part.kind == Part::Literal)
-                out += part.text;
-            else if (part.kind == Part::Boolean)
-                out += value != 0 ? QLatin1String("TRUE") : QLatin1String("FALSE");
-            else
-                needOffice(QStringLiteral("a boolean style with other parts"));
-        }
-        return out;
-    }
+    case Style::Boolean:
+        return booleanText(style, value);
     default:
         break;
     }

@@ -680,6 +680,32 @@ bool systemDate(DataStyles::Style& style)
     return true;
 }
 
+// Digits read alike in every language; names and AM/PM are the locale's own, where the
+// table knows them; a fraction's separator and an order of the locale's own are not known.
+// Digits read alike in every language; names and AM/PM are the locale's own, where the table
+// knows them; a fraction of a second's separator is not known. Measured for every locale of the
+// table: an automatically ordered date of digits alone shows as the locale's system date (see
+// orderDate); with a time of day it is not known.
+void checkLocaleDateParts(DataStyles::Style& style)
+{
+    using Style = DataStyles::Style;
+    using Part = DataStyles::Part;
+    if (!style.locale || (style.family != Style::Date && style.family != Style::Time))
+        return;
+    const bool names = !style.locale->names.isEmpty();
+    const bool unknown = std::any_of(style.parts.begin(), style.parts.end(), [names](const Part& p) {
+        return (!names &&
+                ((p.kind == Part::Month && p.textual) || p.kind == Part::DayOfWeek || p.kind == Part::AmPm)) ||
+               (p.kind == Part::Seconds && p.decimals > 0);
+    });
+    const PartCounts counts = partCounts(style);
+    const bool orderedByLocale = style.automaticOrder && !style.locale->dateForm.isEmpty() && !counts[Part::Hours] &&
+                                 !counts[Part::Minutes] && !counts[Part::Seconds] && !counts[Part::AmPm] &&
+                                 !counts[Part::DayOfWeek];
+    if (unknown || (style.automaticOrder && !orderedByLocale))
+        style.refuse(QStringLiteral("a date or time style of another language"));
+}
+
 } // namespace
 
 void DataStyles::read(XmlStream& in, Where where)
@@ -709,7 +735,7 @@ void DataStyles::read(XmlStream& in, Where where)
         !in.attribute(Ns::Number, "script").isEmpty() || !tag.isEmpty() ||
         !in.attribute(Ns::Style, "rfc-language-tag").isEmpty()) {
         style.locale = otherLocale(language.toString(), country.toString(), tag, in);
-        if (!style.locale || style.family == Style::Boolean)
+        if (!style.locale || (style.family == Style::Boolean && style.locale->trueWord.isEmpty()))
             style.refuse(QStringLiteral("a data style of another language"));
     }
     if (!in.attribute(Ns::Number, "transliteration-format").isEmpty())
@@ -737,25 +763,7 @@ void DataStyles::read(XmlStream& in, Where where)
             in.skip();
         }
     }
-    // Digits read alike in every language; names and AM/PM are the locale's own, where the
-    // table knows them; a fraction's separator and an order of the locale's own are not known.
-    if (style.locale && (style.family == Style::Date || style.family == Style::Time)) {
-        const bool names = !style.locale->names.isEmpty();
-        const bool unknown = std::any_of(style.parts.begin(), style.parts.end(), [names](const DataStyles::Part& p) {
-            return (!names && ((p.kind == DataStyles::Part::Month && p.textual) ||
-                               p.kind == DataStyles::Part::DayOfWeek || p.kind == DataStyles::Part::AmPm)) ||
-                   (p.kind == DataStyles::Part::Seconds && p.decimals > 0);
-        });
-        // Measured for every locale of the table: an automatically ordered date of digits alone
-        // is arranged in the locale's order (see orderDate); with a time of day it is not known.
-        const PartCounts counts = partCounts(style);
-        using Part = DataStyles::Part;
-        const bool orderedByLocale = style.automaticOrder && !style.locale->dateForm.isEmpty() &&
-                                     !counts[Part::Hours] && !counts[Part::Minutes] && !counts[Part::Seconds] &&
-                                     !counts[Part::AmPm] && !counts[Part::DayOfWeek];
-        if (unknown || (style.automaticOrder && !orderedByLocale))
-            style.refuse(QStringLiteral("a date or time style of another language"));
-    }
+    checkLocaleDateParts(style);
     if (fromLocale && !style.locale && style.family == Style::Date && style.automaticOrder) {
         if (!systemDate(style))
             style.refuse(QStringLiteral("a data style arranged by its locale"));

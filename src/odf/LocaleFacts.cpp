@@ -177,6 +177,47 @@ const ListRow kDates[] = {
     {u"zh", u"TW", u"{Y4}/{M2}/{D2}"},
     {u"ko", u"KR", u"{Y4}/{M1}/{D1}"},
 };
+// The words of each locale's booleans, as "TRUE|FALSE".
+const ListRow kBooleans[] = {
+    {u"de", u"DE", u"WAHR|FALSCH"},
+    {u"de", u"CH", u"WAHR|FALSCH"},
+    {u"de", u"AT", u"WAHR|FALSCH"},
+    {u"fr", u"FR", u"VRAI|FAUX"},
+    {u"fr", u"CH", u"VRAI|FAUX"},
+    {u"fr", u"BE", u"VRAI|FAUX"},
+    {u"fr", u"CA", u"VRAI|FAUX"},
+    {u"it", u"IT", u"VERO|FALSO"},
+    {u"it", u"CH", u"VERO|FALSO"},
+    {u"es", u"ES", u"VERDADERO|FALSO"},
+    {u"es", u"MX", u"VERDADERO|FALSO"},
+    {u"nl", u"NL", u"WAAR|ONWAAR"},
+    {u"nl", u"BE", u"WAAR|ONWAAR"},
+    {u"pt", u"BR", u"VERDADEIRO|FALSO"},
+    {u"pt", u"PT", u"VERDADEIRO|FALSO"},
+    {u"sv", u"SE", u"SANT|FALSKT"},
+    {u"nb", u"NO", u"SANN|USANN"},
+    {u"nn", u"NO", u"SANN|USANN"},
+    {u"da", u"DK", u"SAND|FALSK"},
+    {u"fi", u"FI", u"TOSI|EP\u00C4TOSI"},
+    {u"pl", u"PL", u"PRAWDA|FA\u0141SZ"},
+    {u"cs", u"CZ", u"PRAVDA|NEPRAVDA"},
+    {u"sk", u"SK", u"PRAVDA|NEPRAVDA"},
+    {u"hu", u"HU", u"IGAZ|HAMIS"},
+    {u"ru", u"RU", u"\u0418\u0421\u0422\u0418\u041D\u0410|\u041B\u041E\u0416\u042C"},
+    {u"uk", u"UA", u"\u0406\u0421\u0422\u0418\u041D\u0410|\u0411\u0420\u0415\u0425\u041D\u042F"},
+    {u"tr", u"TR", u"DO\u011ERU|YANLI\u015E"},
+    {u"el", u"GR", u"\u03A3\u03A9\u03A3\u03A4\u038C|\u039B\u0386\u0398\u039F\u03A3"},
+    {u"en", u"GB", u"TRUE|FALSE"},
+    {u"en", u"AU", u"TRUE|FALSE"},
+    {u"en", u"CA", u"TRUE|FALSE"},
+    {u"en", u"NZ", u"TRUE|FALSE"},
+    {u"en", u"IE", u"TRUE|FALSE"},
+    {u"en", u"ZA", u"TRUE|FALSE"},
+    {u"ja", u"JP", u"TRUE|FALSE"},
+    {u"zh", u"CN", u"TRUE|FALSE"},
+    {u"zh", u"TW", u"\u771F|\u5047"},
+    {u"ko", u"KR", u"\uCC38|\uAC70\uC9D3"},
+};
 // clang-format on
 } // namespace
 
@@ -207,6 +248,13 @@ const std::vector<LocaleFacts>& localeFactsTable()
             for (LocaleFacts& f : facts)
                 if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
                     f.dateForm = QString::fromUtf16(row.items);
+        for (const ListRow& row : kBooleans)
+            for (LocaleFacts& f : facts)
+                if (f.language == QStringView(row.language) && f.country == QStringView(row.country)) {
+                    const QStringList words = QString::fromUtf16(row.items).split(QLatin1Char('|'));
+                    f.trueWord = words.value(0);
+                    f.falseWord = words.value(1);
+                }
         return facts;
     }();
     return table;

@@ -37,6 +37,9 @@ struct LocaleFacts {
     // Its system date of day, month and year, as "{D2}.{M2}.{Y4}": the parts in its order, with
     // their digits at least, and the texts between and around them; empty where not known.
     QString dateForm;
+    // The words a boolean style shows for true and false.
+    QString trueWord;
+    QString falseWord;
 
     // Whether one of the locale's currencies has that symbol and ISO code.
     bool hasCurrency(const QString& symbol, const QString& code) const

@@ -379,6 +379,10 @@ odf::LocaleFacts LibreOfficeSuite::localeFacts(const QString& language, const QS
         const sal_Int32 key = types->getFormatIndex(css::i18n::NumberFormatIndex::DATE_SYS_DDMMYYYY, locale);
         facts.dateForm = dateForm(toQString(formatter->convertNumberToString(key, 48905.0)),
                                   toQString(formatter->convertNumberToString(key, 48581.0)));
+        // Its booleans, as its boolean format shows them.
+        const sal_Int32 boolean = types->getFormatIndex(css::i18n::NumberFormatIndex::BOOLEAN, locale);
+        facts.trueWord = toQString(formatter->convertNumberToString(boolean, 1.0));
+        facts.falseWord = toQString(formatter->convertNumberToString(boolean, 0.0));
         // As the office's number formatter picks it: the first currency marked for compatible
         // format codes, else the default one.
         const auto currencies = data->getAllCurrencies2(locale);

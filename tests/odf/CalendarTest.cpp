@@ -86,8 +86,8 @@ TEST(Calendar, IsoDatesAndTimesBecomeSerialNumbersOrGoToTheOffice)
         {"1583-01-01", -115780},
         {"2024-03-05T13:45:30.5", 45356 + 49530.5 / 86400},
         {"2024-03-05T00:00:00", 45356},
-        {"2023-02-29", office},          // a day that does not exist
-        {"1900-02-29", office},          //
+        {"2023-02-29", 0},               // a day that does not exist is zero to the office
+        {"1900-02-29T12:00:00", 0},      //
         {"1582-12-31", office},          // before 1583
         {"2024-13-01", office},          //
         {"2024-00-10", office},          //

@@ -1700,4 +1700,48 @@ TEST(DataStyles, AutomaticallyOrderedDatesOfOtherLanguagesFollowTheirLocale)
     EXPECT_EQ(odf::readBook(twoDigitYear).needsOffice, QStringLiteral("a date or time style of another language"));
 }
 
+// A day that does not exist (February 31st, Excel's February 29th of 1900) is zero to the office,
+// whatever the time of day, with a date style or without one.
+TEST(DataStyles, DaysThatDoNotExistAreZero)
+{
+    const QString styles =
+        "<number:date-style style:name=\"D\"><number:month number:style=\"long\"/><number:text>/</number:text>"
+        "<number:day number:style=\"long\"/><number:text>/</number:text><number:year number:style=\"long\"/>"
+        "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/></number:date-style>"
+        "<style:style style:name=\"c\" style:family=\"table-cell\" style:data-style-name=\"D\"/>";
+    QStringList rows;
+    for (const char* style : {" table:style-name=\"c\"", ""}) {
+        QString row;
+        for (const char* date : {"2024-04-31", "2023-02-29T10:00:00", "1900-02-29T12:00:00", "2024-02-29"})
+            row += QStringLiteral("<table:table-cell%1 office:value-type=\"date\" office:date-value=\"%2\"/>")
+                       .arg(QLatin1String(style), QLatin1String(date));
+        rows << row;
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("nodays.fods"), {{"S", rows}}, styles));
+}
+
+// A boolean style of another language in the table shows that locale's words.
+TEST(DataStyles, BooleansOfAnotherLanguageShowItsWords)
+{
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const odf::LocaleFacts& locale : odf::localeFactsTable()) {
+        styles +=
+            QStringLiteral("<number:boolean-style style:name=\"B%1\" number:language=\"%2\" number:country=\"%3\">"
+                           "<number:boolean/></number:boolean-style><style:style style:name=\"c%1\" "
+                           "style:family=\"table-cell\" style:data-style-name=\"B%1\"/>")
+                .arg(n)
+                .arg(locale.language, locale.country);
+        rows << QStringLiteral("<table:table-cell table:style-name=\"c%1\" office:value-type=\"boolean\" "
+                               "office:boolean-value=\"true\"/><table:table-cell table:style-name=\"c%1\" "
+                               "office:value-type=\"boolean\" office:boolean-value=\"false\"/>")
+                    .arg(n++);
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("booleans.fods"), {{"S", rows}}, styles));
+}
+
 } // namespace

@@ -107,9 +107,6 @@ package('endless-rows.ods', content(table('S', row(cell(''), 'table:number-rows-
 package('many-sheets.ods', content(''.join(table('S%d' % i, '') for i in range(10000)) + table('Last', row(text('x')))))
 for name, names in [('same-names.ods', ['SAME', 'SAME']), ('case-names.ods', ['Case', 'CASE'])]:
     package(name, content(''.join(table(n, row(text(n))) for n in names)))
-package('bad-date.ods', content(table('S', row(cell('', 'office:value-type="date" office:date-value="2024-02-31" table:style-name="ce1"'))),
-        '<number:date-style style:name="N1"><number:year/><number:text>-</number:text><number:month/></number:date-style>'
-        '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'))
 package('min-decimals.ods', content(table('S', row(number('3.14159', 'ce1'))),
         '<number:number-style style:name="N1"><number:number number:decimal-places="2" loext:min-decimal-places="3"/></number:number-style>'
         '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'))
@@ -234,8 +231,8 @@ TEST_F(Hostile, WhatTheOfficeReadsItsOwnWayIsHandedOver)
 {
     for (const char* name :
          {"no-manifest.ods", "no-mimetype-text.ods", "no-mimetype-no-type.ods", "endless-rows.ods", "many-sheets.ods",
-          "same-names.ods", "case-names.ods", "bad-date.ods", "min-decimals.ods", "loop-chain.ods",
-          "common-style-content-data.ods", "other-currency.ods", "time-in-number-style.ods", "empty-map.ods"}) {
+          "same-names.ods", "case-names.ods", "min-decimals.ods", "loop-chain.ods", "common-style-content-data.ods",
+          "other-currency.ods", "time-in-number-style.ods", "empty-map.ods"}) {
         const Outcome outcome = read(file(name));
         EXPECT_FALSE(outcome.taken || outcome.refused) << name << ": " << outcome.reason;
     }

@@ -61,6 +61,13 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
                     qPrintable(literal(facts.dateForm)));
     }
+    // The words of booleans, a row each for the booleans' table.
+    for (const QString& tag : wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = tag.split(QLatin1Char('-'));
+        const odf::LocaleFacts facts = sharedOffice().localeFacts(parts[0], parts[1]);
+        std::printf("    {%s, %s, %s},\n", qPrintable(literal(facts.language)), qPrintable(literal(facts.country)),
+                    qPrintable(literal(facts.trueWord + QLatin1Char('|') + facts.falseWord)));
+    }
     ASSERT_FALSE(odf::localeFactsTable().empty());
     for (const odf::LocaleFacts& row : odf::localeFactsTable()) {
         SCOPED_TRACE((row.language + QLatin1Char('-') + row.country).toStdString());
@@ -71,6 +78,8 @@ TEST(LocaleFacts, TheTableIsTheOfficesOwn)
         EXPECT_EQ(row.names, office.names);
         EXPECT_EQ(row.currencies, office.currencies);
         EXPECT_EQ(row.dateForm, office.dateForm);
+        EXPECT_EQ(row.trueWord, office.trueWord);
+        EXPECT_EQ(row.falseWord, office.falseWord);
         // Each separator is one character, and they differ: the reader relies on both.
         EXPECT_EQ(row.decimal.size(), 1);
         EXPECT_EQ(row.thousands.size(), 1);
