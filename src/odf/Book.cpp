@@ -581,11 +581,12 @@ private:
 
     void computeFormulas()
     {
-        if (precisionAsShown_ || iterative_)
-            needOffice(QStringLiteral("formulas computed with the precision shown or by iteration"));
+        if (iterative_)
+            needOffice(QStringLiteral("formulas computed by iteration"));
         formula::Settings settings = settings_;
         settings.sheetsHidingRows = sheetsHidingRows_;
         settings.subtotals = subtotals_;
+        settings.precisionAsShown = precisionAsShown_;
         formulas_->setSettings(settings);
         formulas_->setNames(names_);
         std::vector<std::vector<Cell>> computed(book_.sheets.size());

@@ -87,6 +87,9 @@ struct Settings {
     // subtotals among the cells it reads.
     QSet<int> sheetsHidingRows;
     int subtotals = 0; // SUBTOTAL and AGGREGATE in the workbook's formulas
+    // Values are rounded to the places their formats show: only numbers no format changes
+    // (whole ones in plain formats) are computed with.
+    bool precisionAsShown = false;
 };
 
 // The document's named ranges by case-folded name: an address such as "$Sheet1.$B$1:.$D$1", or

@@ -132,12 +132,34 @@ CellEntry FormulaCells::resolved(const Stored& stored)
 {
     if (stored.entry.format.type == FormatType::Unknown)
         needOffice(QStringLiteral("a formula reading a value whose format the reader cannot tell"));
-    if (stored.formula < 0)
+    if (stored.formula < 0) {
+        checkPrecision(stored.entry);
         return stored.entry;
+    }
     Formula& formula = formulas_[size_t(stored.formula)];
     // The office computes the formula first and reads it in the format it gave it.
     compute(formula);
-    return {formula.result, formula.format};
+    CellEntry entry{formula.result, formula.format};
+    checkPrecision(entry);
+    return entry;
+}
+
+// With the precision shown the office rounds a number to its format's places; a whole number in
+// a format of plain digits stays as it is, anything else is left to it.
+void FormulaCells::checkPrecision(const CellEntry& entry) const
+{
+    if (!settings_.precisionAsShown || entry.value.type != Value::Type::Number)
+        return;
+    const DataStyles::Style* style = entry.format.style;
+    const bool plain =
+        !style || ((style->family == DataStyles::Style::Number || style->family == DataStyles::Style::Currency ||
+                    style->family == DataStyles::Style::Percentage) &&
+                   std::all_of(style->parts.begin(), style->parts.end(), [](const DataStyles::Part& p) {
+                       return p.kind != DataStyles::Part::Number || (p.displayFactor == 1 && p.exponentDigits < 0 &&
+                                                                     p.denominatorDigits == 0 && p.denominator == 0);
+                   }));
+    if (!plain || entry.value.number != std::floor(entry.value.number) || std::fabs(entry.value.number) > 1e15)
+        needOffice(QStringLiteral("formulas computed with the precision shown"));
 }
 
 CellEntry FormulaCells::cell(int sheet, int row, int column)
@@ -276,6 +298,7 @@ void FormulaCells::computeAll(const DataStyles& styles, std::chrono::steady_cloc
             throw ReadError("took longer than its bound", ReadError::Kind::Time);
         Formula& formula = formulas_[i];
         compute(formula);
+        checkPrecision({formula.result, formula.format});
         // The office shows its own result; a number only in the format it infers is known here.
         if (!formula.inferred && formula.result.type == Value::Type::Number)
             needOffice(QStringLiteral("a formula's number where the reader expects an error or a text"));

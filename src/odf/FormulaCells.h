@@ -83,6 +83,7 @@ private:
 
     const Stored* find(int sheet, int row, int column) const;
     formula::CellEntry resolved(const Stored& stored);
+    void checkPrecision(const formula::CellEntry& entry) const;
     void compute(Formula& formula);
     void account(qint64 bytes);
 

@@ -346,4 +346,54 @@ TEST(FormulaResults, ComputedFormulasUnderATextStyleOfTheTextAlone)
     document->close();
 }
 
+// With the precision shown the office computes with values rounded to their formats' places: the
+// reader computes only where no number changes so (whole numbers in formats of plain digits).
+TEST(FormulaResults, ThePrecisionShownIsComputedWhereItChangesNothing)
+{
+    const QString styles = "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"1\" "
+                           "number:min-integer-digits=\"1\"/></number:number-style>"
+                           "<style:style style:name=\"one\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    const struct {
+        const char* what;
+        QString cells;
+        bool take;
+    } cases[] = {
+        {"whole numbers",
+         "<table:table-cell office:value-type=\"float\" office:value=\"4\"/><table:table-cell table:style-name=\"one\" "
+         "office:value-type=\"float\" office:value=\"3\"/>" +
+             formula("of:=[.A1]*[.B1]", "12"),
+         true},
+        {"a number the format rounds",
+         "<table:table-cell office:value-type=\"float\" office:value=\"4\"/><table:table-cell table:style-name=\"one\" "
+         "office:value-type=\"float\" office:value=\"1.25\"/>" +
+             formula("of:=[.A1]*[.B1]", "5.2"),
+         false},
+        {"a result with a fraction",
+         "<table:table-cell office:value-type=\"float\" office:value=\"3\"/>" + formula("of:=[.A1]/2", "1.5"), false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            writeFodsMarkup(dir.filePath(QStringLiteral("shown%1.fods").arg(++n)), {{"S", {c.cells}}}, styles);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(file.readAll());
+        file.close();
+        xml.replace("<office:spreadsheet>",
+                    "<office:spreadsheet><table:calculation-settings table:precision-as-shown=\"true\"/>");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+        file.close();
+        const odf::Book book = odf::readBook(path);
+        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
+        if (!book.needsOffice.isEmpty())
+            continue;
+        const auto document = sharedOffice().loadHidden(path);
+        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+        document->close();
+    }
+}
+
 } // namespace
