@@ -756,8 +756,12 @@ void DataStyles::read(XmlStream& in, Where where)
                 condition = condition.mid(7);
             style.maps.push_back({condition, in.attribute(Ns::Style, "apply-style-name").toString()});
             in.skip();
-        } else if (in.ns() == Ns::Number) {
-            style.parts.push_back(readPart(in, style));
+        } else if ((in.ns() == Ns::Number || in.ns() == Ns::Loext) && in.name() == "fill-character" &&
+                   (style.family == Style::Number || style.family == Style::Currency ||
+                    style.family == Style::Percentage)) {
+            in.skip(); // measured: the text of a cell leaves the filling out
+        } else if (in.ns() == Ns::Number || in.is(Ns::Loext, "text")) {
+            style.parts.push_back(readPart(in, style)); // LibreOffice's own text is a text too
         } else {
             style.refuse(QStringLiteral("<%1> in a data style").arg(in.qualifiedName()));
             in.skip();

@@ -1744,4 +1744,27 @@ TEST(DataStyles, BooleansOfAnotherLanguageShowItsWords)
     expectAsInTheOffice(writeFodsMarkup(dir.filePath("booleans.fods"), {{"S", rows}}, styles));
 }
 
+// A fill character leaves nothing in a cell's text; LibreOffice's own text element is a text.
+TEST(DataStyles, FillCharactersLeaveNothingAndLibreOfficesTextIsAText)
+{
+    const char* const bodies[] = {
+        R"(<loext:text office:process-content="true">-</loext:text><loext:fill-character> </loext:fill-character><number:number number:decimal-places="0" number:min-integer-digits="1"/>)",
+        R"(<number:text>x</number:text><loext:fill-character>*</loext:fill-character><number:number number:decimal-places="2" number:min-integer-digits="1"/>)",
+        R"(<number:number number:decimal-places="0" number:min-integer-digits="1"/><loext:fill-character>.</loext:fill-character><number:text> kg</number:text>)",
+        R"(<number:fill-character> </number:fill-character><number:number number:decimal-places="0" number:min-integer-digits="1"/>)",
+    };
+    QString styles;
+    QStringList rows;
+    int n = 0;
+    for (const char* body : bodies) {
+        styles += QStringLiteral("<number:number-style style:name=\"N%1\">%2</number:number-style><style:style "
+                                 "style:name=\"c%1\" style:family=\"table-cell\" style:data-style-name=\"N%1\"/>")
+                      .arg(n)
+                      .arg(QLatin1String(body));
+        rows << numberCells(n++, {"42", "-3.5", "0"});
+    }
+    QTemporaryDir dir;
+    expectAsInTheOffice(writeFodsMarkup(dir.filePath("fill.fods"), {{"S", rows}}, styles));
+}
+
 } // namespace
