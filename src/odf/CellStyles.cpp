@@ -53,8 +53,6 @@ void CellStyles::readCellStyle(XmlStream& in, Where where)
 {
     // An empty data style name names none: the parent's holds.
     const XmlValue data = in.attribute(Ns::Style, "data-style-name");
-    if (where == Where::Common && !data.isEmpty())
-        data_.markUsedInStylesPart(data.toString());
     Style style{in.attribute(Ns::Style, "parent-style-name").toString(), data.toString(), !data.isEmpty(),
                 where == Where::Common && !data.isNull() && data.isEmpty(), where};
     auto& styles = where == Where::Content ? automatic_ : common_;

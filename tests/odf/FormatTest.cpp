@@ -1187,23 +1187,27 @@ TEST(DataStyles, TheStylesPartsAutomaticDataStylesServeContentCellsWhereStylesUs
         "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\">"
         "<style:header><text:p><text:date style:data-style-name=\"N2\" text:date-value=\"2025-05-29\">x</text:date>"
         "</text:p></style:header></style:master-page></office:master-styles>";
+    const QByteArray ce3 = "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>";
+    // A common cell style naming it loads nothing: only its own kind it may name.
+    const QByteArray common = "<office:styles><style:style style:name=\"Common\" style:family=\"table-cell\" "
+                              "style:data-style-name=\"N2\"/></office:styles>";
     const struct {
         const char* name;
         QByteArray cellStyle; // in content.xml; none names the cell style of styles.xml
         bool used;
+        QByteArray commonStyles = {};
     } cases[] = {
-        {"used.ods", "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
-         true},
-        {"unused.ods", "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
-         false},
+        {"used.ods", ce3, true},
+        {"unused.ods", ce3, false},
+        {"common.ods", ce3, false, common},
         {"cell.ods", "", true},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray stylesPart =
-            "<office:document-styles " + namespaces +
-            "><office:automatic-styles><number:number-style style:name=\"N2\"><number:number "
+            "<office:document-styles " + namespaces + ">" + c.commonStyles +
+            "<office:automatic-styles><number:number-style style:name=\"N2\"><number:number "
             "number:decimal-places=\"2\" number:min-integer-digits=\"1\"/></number:number-style><style:style "
             "style:name=\"hf\" style:family=\"table-cell\" style:data-style-name=\"N2\"/><style:page-layout "
             "style:name=\"pm1\"/></office:automatic-styles>" +
