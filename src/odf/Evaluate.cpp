@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace odf::formula {
 
@@ -97,6 +98,15 @@ QString errorText(Error error)
     }
 }
 
+// A result of an operator or function: as the office's, its kind is the current one until
+// something else is read.
+Token Interpreter::settled(Token token)
+{
+    if (token.kind == Token::Kind::Value)
+        last_ = {token.format.type, nullptr};
+    return token;
+}
+
 Token Interpreter::eval(const Node& node)
 {
     switch (node.kind) {
@@ -107,7 +117,7 @@ Token Interpreter::eval(const Node& node)
     case Node::Kind::Reference:
         return reference(node);
     case Node::Kind::Function:
-        return callFunction(*this, node);
+        return settled(callFunction(*this, node));
     case Node::Kind::Prefix: {
         Token operand = eval(node.args[0]);
         if (node.text == QLatin1String("+"))
@@ -115,17 +125,17 @@ Token Interpreter::eval(const Node& node)
         // A computed number keeps the kind of its format when negated, in that kind's standard
         // form; a cell's value is a plain number (measured).
         const bool computed = operand.kind == Token::Kind::Value && operand.value.type == Value::Type::Number;
-        return Token::of(Value::ofNumber(-number(operand)),
-                         computed ? Format{operand.format.type, nullptr} : numberFormat());
+        return settled(Token::of(Value::ofNumber(-number(operand)),
+                                 computed ? Format{operand.format.type, nullptr} : numberFormat()));
     }
     case Node::Kind::Postfix: {
         // The office divides by a hundred: a price stays a price, in its own format.
         const double value = number(eval(node.args[0]));
         const Format format = last_.type == FormatType::Currency ? last_ : Format{FormatType::Percent, nullptr};
-        return Token::of(Value::ofNumber(value / 100), format);
+        return settled(Token::of(Value::ofNumber(value / 100), format));
     }
     case Node::Kind::Binary:
-        return binary(node);
+        return settled(binary(node));
     case Node::Kind::Missing: {
         Token missing;
         missing.kind = Token::Kind::Missing;
@@ -196,7 +206,10 @@ double Interpreter::number(const Token& token)
         if (!token.single())
             unsure(QStringLiteral("a range where one value is wanted"));
         const CellEntry cell = entry(token.sheet, token.firstRow, token.firstColumn);
-        last_ = cell.value.type == Value::Type::Empty ? numberFormat() : cell.format;
+        // Measured: an empty cell leaves the kind of what was read or computed last in place
+        // (C4-2.5-B10 with a date in C4 and B10 empty is a number: a date less a date).
+        if (cell.value.type != Value::Type::Empty)
+            last_ = cell.format;
         value = cell.value;
         break;
     }
@@ -309,6 +322,31 @@ Token Interpreter::binary(const Node& node)
     return compare(op, left, right);
 }
 
+// An operand's number, or the error reading it gave, and how strongly that error holds against
+// the other operand's (measured): a computed error beats a cell's error or text, which beats a
+// text written in the formula.
+double Interpreter::operandNumber(const Token& token, std::optional<Failed>& failed)
+{
+    try {
+        return number(token);
+    } catch (const Raised& raised) {
+        const int strength = token.kind == Token::Kind::Value && token.value.type == Value::Type::Error ? 3
+                             : token.kind == Token::Kind::Reference                                     ? 2
+                                                                                                        : 1;
+        failed = Failed{raised.error, strength};
+        return 0;
+    }
+}
+
+// Of two operands' errors the stronger one, of two alike the left one (measured).
+void Interpreter::raiseStronger(const std::optional<Failed>& left, const std::optional<Failed>& right)
+{
+    if (left && (!right || left->strength >= right->strength))
+        throw Raised{left->error};
+    if (right)
+        throw Raised{right->error};
+}
+
 Token Interpreter::addOrSubtract(bool subtract, const Token& left, const Token& right)
 {
     Format currency;
@@ -317,8 +355,11 @@ Token Interpreter::addOrSubtract(bool subtract, const Token& left, const Token& 
     double values[2] = {0, 0};
     // A number in a style of the file's own lends its style to a date's or time's sum (measured).
     const DataStyles::Style* styled = nullptr;
+    std::optional<Failed> failed[2];
     for (int i = 1; i >= 0; --i) {
-        values[i] = number(i == 0 ? left : right);
+        values[i] = operandNumber(i == 0 ? left : right, failed[i]);
+        if (failed[i])
+            continue;
         if (dateLike(last_.type))
             dates[i] = last_.type;
         else if (last_.type == FormatType::Currency)
@@ -330,6 +371,7 @@ Token Interpreter::addOrSubtract(bool subtract, const Token& left, const Token& 
         else if (last_.type == FormatType::Styled)
             styled = last_.style;
     }
+    raiseStronger(failed[0], failed[1]);
     const double result = finite(subtract ? approxSub(values[0], values[1]) : approxAdd(values[0], values[1]));
     if (currency.type == FormatType::Currency)
         return Token::of(Value::ofNumber(result), currency);
@@ -344,13 +386,15 @@ Token Interpreter::addOrSubtract(bool subtract, const Token& left, const Token& 
 Token Interpreter::arithmetic(const QString& op, const Token& left, const Token& right)
 {
     Format currency;
-    const double second = number(right);
+    std::optional<Failed> failedLeft, failedRight;
+    const double second = operandNumber(right, failedRight);
     // A product keeps either factor's currency; a quotient the dividend's, unless it divides
     // prices by prices.
     const bool divisorCurrency = last_.type == FormatType::Currency;
     if (op == QLatin1String("*") && divisorCurrency)
         currency = last_;
-    const double first = number(left);
+    const double first = operandNumber(left, failedLeft);
+    raiseStronger(failedLeft, failedRight);
     if (op != QLatin1String("^") && last_.type == FormatType::Currency)
         currency = last_;
     if (op == QLatin1String("/") && divisorCurrency)

@@ -6,6 +6,7 @@
 #include "Xml.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace odf::formula {
@@ -77,6 +78,13 @@ public:
 
 private:
     Token reference(const Node& node);
+    Token settled(Token token);
+    struct Failed {
+        Error error;
+        int strength;
+    };
+    double operandNumber(const Token& token, std::optional<Failed>& failed);
+    static void raiseStronger(const std::optional<Failed>& left, const std::optional<Failed>& right);
     Token binary(const Node& node);
     Token arithmetic(const QString& op, const Token& left, const Token& right);
     Token addOrSubtract(bool subtract, const Token& left, const Token& right);

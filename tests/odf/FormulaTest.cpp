@@ -396,4 +396,37 @@ TEST(FormulaResults, ThePrecisionShownIsComputedWhereItChangesNothing)
     }
 }
 
+// Of two operands' errors the office keeps the stronger (a computed error, then a cell's error or
+// text, then a text written in the formula), of two alike the left one.
+TEST(FormulaResults, TheStrongerErrorOfTwoOperandsWins)
+{
+    const struct {
+        const char* formula;
+        const char* error;
+    } cases[] = {
+        {"of:=[.A1]/[.B1]", "#VALUE!"},  {"of:=[.B1]/[.A1]", "#N/A"},    {"of:=[.A1]+[.B1]", "#VALUE!"},
+        {"of:=[.B1]+[.A1]", "#N/A"},     {"of:=[.A1]*[.B1]", "#VALUE!"}, {"of:=\"x\"/NA()", "#N/A"},
+        {"of:=NA()/\"x\"", "#N/A"},      {"of:=[.A1]-1/0", "#DIV/0!"},   {"of:=1/0-[.A1]", "#DIV/0!"},
+        {"of:=[.B1]-1/0", "#DIV/0!"},    {"of:=\"x\"/[.B1]", "#N/A"},    {"of:=[.B1]/\"x\"", "#N/A"},
+        {"of:=[.A1]/NA()", "#N/A"},      {"of:=NA()/[.A1]", "#N/A"},     {"of:=[.C1]/[.B1]", "#DIV/0!"},
+        {"of:=[.B1]/[.C1]", "#N/A"},     {"of:=[.A1]/[.C1]", "#VALUE!"}, {"of:=[.C1]/[.A1]", "#DIV/0!"},
+        {"of:=-[.A1]+[.B1]", "#VALUE!"},
+    };
+    QStringList rows = {"<table:table-cell office:value-type=\"string\"><text:p>stale</text:p></table:table-cell>"
+                        "<table:table-cell table:formula=\"of:=NA()\" office:value-type=\"float\" office:value=\"0\">"
+                        "<text:p>#N/A</text:p></table:table-cell><table:table-cell table:formula=\"of:=1/0\" "
+                        "office:value-type=\"float\" office:value=\"0\"><text:p>#DIV/0!</text:p></table:table-cell>"};
+    for (const auto& c : cases)
+        rows << QStringLiteral("<table:table-cell table:formula=\"%1\" office:value-type=\"float\" office:value=\"0\">"
+                               "<text:p>%2</text:p></table:table-cell>")
+                    .arg(QString::fromLatin1(c.formula).toHtmlEscaped(), QLatin1String(c.error));
+    QTemporaryDir dir;
+    const QString path = writeFodsMarkup(dir.filePath("errors.fods"), {{"S", rows}});
+    const odf::Book book = odf::readBook(path);
+    ASSERT_EQ(book.needsOffice, QString());
+    const auto document = sharedOffice().loadHidden(path);
+    EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+    document->close();
+}
+
 } // namespace
