@@ -12,14 +12,28 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
 
 namespace odf {
 
 namespace {
+
+// How often a name stands in a formula, in any case, without copying it.
+int occurrences(std::string_view formula, std::string_view name)
+{
+    int n = 0;
+    const auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; };
+    for (auto it = formula.begin();
+         (it = std::search(it, formula.end(), name.begin(), name.end(), same)) != formula.end(); it += name.size())
+        ++n;
+    return n;
+}
 
 // A visit ended early by its visitor.
 struct StopVisit {};
@@ -337,8 +351,7 @@ private:
         cell.hasFormula = !formula.isNull();
         if (cell.hasFormula) {
             checkFormula(formula.bytes(), repeated);
-            const QByteArray upper = QByteArray(formula.bytes().data(), qsizetype(formula.bytes().size())).toUpper();
-            subtotals_ += int(upper.count("SUBTOTAL") + upper.count("AGGREGATE"));
+            subtotals_ += occurrences(formula.bytes(), "SUBTOTAL") + occurrences(formula.bytes(), "AGGREGATE");
             // The office reads "of:" as a namespace prefix: unbound, the formula is an error.
             cell.oldSyntax = formula.startsWith("oooc:");
             if (cell.oldSyntax ? in.prefixNamespace("oooc") != Ns::OldFormula : in.prefixNamespace("of") != Ns::Formula)

@@ -234,27 +234,24 @@ const std::vector<LocaleFacts>& localeFactsTable()
             f.currency = QString::fromUtf16(row.currency);
             facts.push_back(f);
         }
-        for (const ListRow& row : kNames)
-            for (LocaleFacts& f : facts)
-                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
-                    if (const QStringList names = QString::fromUtf16(row.items).split(QLatin1Char('|'));
-                        names.size() == kNameCount)
-                        f.names = names;
-        for (const ListRow& row : kCurrencies)
-            for (LocaleFacts& f : facts)
-                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
-                    f.currencies = QString::fromUtf16(row.items).split(QLatin1Char('|'));
-        for (const ListRow& row : kDates)
-            for (LocaleFacts& f : facts)
-                if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
-                    f.dateForm = QString::fromUtf16(row.items);
-        for (const ListRow& row : kBooleans)
-            for (LocaleFacts& f : facts)
-                if (f.language == QStringView(row.language) && f.country == QStringView(row.country)) {
-                    const QStringList words = QString::fromUtf16(row.items).split(QLatin1Char('|'));
-                    f.trueWord = words.value(0);
-                    f.falseWord = words.value(1);
-                }
+        // Each list table's text given to its row's locale; lists are separated by "|".
+        auto spread = [&facts](const auto& rows, auto take) {
+            for (const ListRow& row : rows)
+                for (LocaleFacts& f : facts)
+                    if (f.language == QStringView(row.language) && f.country == QStringView(row.country))
+                        take(f, QString::fromUtf16(row.items));
+        };
+        const QLatin1Char bar('|');
+        spread(kNames, [bar](LocaleFacts& f, const QString& items) {
+            if (const QStringList names = items.split(bar); names.size() == kNameCount)
+                f.names = names;
+        });
+        spread(kCurrencies, [bar](LocaleFacts& f, const QString& items) { f.currencies = items.split(bar); });
+        spread(kDates, [](LocaleFacts& f, const QString& form) { f.dateForm = form; });
+        spread(kBooleans, [bar](LocaleFacts& f, const QString& items) {
+            f.trueWord = items.section(bar, 0, 0);
+            f.falseWord = items.section(bar, 1, 1);
+        });
         return facts;
     }();
     return table;

@@ -35,6 +35,19 @@ QString textFormula(const QString& formula, const QString& value)
         .arg(formula.toHtmlEscaped(), value.toHtmlEscaped());
 }
 
+// Whether the reader takes the file as expected and, where it does, shows its first sheet as the
+// office does.
+void expectTakenAsInTheOffice(const QString& path, bool take)
+{
+    const odf::Book book = odf::readBook(path);
+    EXPECT_EQ(book.needsOffice.isEmpty(), take) << book.needsOffice.toStdString();
+    if (!book.needsOffice.isEmpty())
+        return;
+    const auto document = sharedOffice().loadHidden(path);
+    EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
+    document->close();
+}
+
 TEST(FormulaResults, ShowAsInTheOfficeOrGoToIt)
 {
     const QString styled = " table:style-name=\"ce1\"";
@@ -240,13 +253,7 @@ TEST(FormulaResults, SubtotalsAreComputedWhereNothingIsLeftOut)
         rows << formula(QString::fromLatin1(c.formula), QString::fromLatin1(c.stored));
         const QString path =
             writeFodsMarkup(dir.filePath(QStringLiteral("subtotal%1.fods").arg(++n)), {{"S", rows}}, styles);
-        const odf::Book book = odf::readBook(path);
-        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
-        if (!book.needsOffice.isEmpty())
-            continue;
-        const auto document = sharedOffice().loadHidden(path);
-        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
-        document->close();
+        expectTakenAsInTheOffice(path, c.take);
     }
     // A hidden row, which SUBTOTAL leaves out.
     QStringList hidden = data;
@@ -300,13 +307,7 @@ TEST(FormulaResults, ASumsFormatComesOfItsLastCellInTheRowsTheFileHas)
         SCOPED_TRACE(c.what);
         const QString path = writeFodsMarkup(dir.filePath(QStringLiteral("last%1.fods").arg(++n)),
                                              {{"S", QStringList{columns} + c.rows}}, styles);
-        const odf::Book book = odf::readBook(path);
-        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
-        if (!book.needsOffice.isEmpty())
-            continue;
-        const auto document = sharedOffice().loadHidden(path);
-        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
-        document->close();
+        expectTakenAsInTheOffice(path, c.take);
     }
 }
 
@@ -339,11 +340,7 @@ TEST(FormulaResults, ComputedFormulasUnderATextStyleOfTheTextAlone)
     }
     QTemporaryDir dir;
     const QString path = writeFodsMarkup(dir.filePath("textstyle.fods"), {{"S", rows}}, styles);
-    const odf::Book book = odf::readBook(path);
-    ASSERT_EQ(book.needsOffice, QString());
-    const auto document = sharedOffice().loadHidden(path);
-    EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
-    document->close();
+    expectTakenAsInTheOffice(path, true);
 }
 
 // With the precision shown the office computes with values rounded to their formats' places: the
@@ -386,13 +383,7 @@ TEST(FormulaResults, ThePrecisionShownIsComputedWhereItChangesNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(xml.toUtf8());
         file.close();
-        const odf::Book book = odf::readBook(path);
-        EXPECT_EQ(book.needsOffice.isEmpty(), c.take) << book.needsOffice.toStdString();
-        if (!book.needsOffice.isEmpty())
-            continue;
-        const auto document = sharedOffice().loadHidden(path);
-        EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
-        document->close();
+        expectTakenAsInTheOffice(path, c.take);
     }
 }
 
@@ -422,11 +413,7 @@ TEST(FormulaResults, TheStrongerErrorOfTwoOperandsWins)
                     .arg(QString::fromLatin1(c.formula).toHtmlEscaped(), QLatin1String(c.error));
     QTemporaryDir dir;
     const QString path = writeFodsMarkup(dir.filePath("errors.fods"), {{"S", rows}});
-    const odf::Book book = odf::readBook(path);
-    ASSERT_EQ(book.needsOffice, QString());
-    const auto document = sharedOffice().loadHidden(path);
-    EXPECT_EQ(odf::officeCells(book.sheets.at(0).cells), office::nonEmptyCells(*document->sheet(0)));
-    document->close();
+    expectTakenAsInTheOffice(path, true);
 }
 
 } // namespace
