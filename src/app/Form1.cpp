@@ -4,6 +4,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Form4.h"
+#include "ResultsActions.h"
 #include "RunReport.h"
 #include "base/Paths.h"
 #include "base/Procedure.h"
@@ -105,12 +106,34 @@ const QString kGeometry = QStringLiteral("Window Geometry");
 
 void Form1::restoreWindowGeometry()
 {
-    if (restoreGeometry(QByteArray::fromBase64(settings_.read(kGeometry).toLatin1())))
+    if (!restoreGeometry(QByteArray::fromBase64(settings_.read(kGeometry).toLatin1()))) {
+        QSize size(1260, 760);
+        if (const QScreen* shown = screen())
+            size = size.boundedTo(shown->availableGeometry().size() * 0.95);
+        resize(size.expandedTo(minimumSizeHint()));
+    }
+    // A place saved on a larger screen, or a first size with the frame around it, may not fit.
+    fitIntoScreen(this);
+}
+
+void Form1::setOfficeProgramDir(const QString& dir)
+{
+    resultsActions_->setOfficeProgramDir(dir);
+}
+
+void Form1::relayoutResults(bool showFilename)
+{
+    // An empty list keeps its columns until the next run lays it out.
+    if (resultsList_->rowCount() == 0)
         return;
-    QSize size(1260, 760);
-    if (const QScreen* shown = screen())
-        size = size.boundedTo(shown->availableGeometry().size() * 0.95);
-    resize(size.expandedTo(minimumSizeHint()));
+    resultsList_->clearColumns();
+    if (showFilename) {
+        resultsList_->addColumn(QStringLiteral("Source Filename"), 3000);
+        resultsList_->addColumn(QStringLiteral("Extraction Results"), 4400);
+    } else {
+        resultsList_->addColumn(QStringLiteral("Results"), 7000);
+    }
+    results::showBesideFile(*resultsList_, showFilename);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -296,8 +319,12 @@ void Form1::PushButton21_Click()
         if (toolkit_.messageBox(QStringLiteral("Would you like this software to open the folder where these sample "
                                                "files are stored (so that you can view them before working with "
                                                "them)?"),
-                                YesNo) == AnswerYes)
-            toolkit_.openExternally(samples.folder());
+                                YesNo) == AnswerYes &&
+            !toolkit_.openExternally(samples.folder()))
+            toolkit_.messageBox(QStringLiteral("No program on this computer opens folders, so the folder could not be "
+                                               "shown. The sample files are in:\r\r") +
+                                    samples.folder(),
+                                OkOnly);
     });
 }
 

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +34,7 @@ namespace app {
 class Form2;
 class Form3;
 class InputListMouse;
+class ResultsActions;
 struct MainWindowParts;
 
 // The main window: the input file list, the modes with their fields, the results and their ways out.
@@ -48,6 +50,8 @@ public:
     bool Form_Load();
     // Size and place as the person left the window last time; at first as large as fits the screen.
     void restoreWindowGeometry();
+    // The office program folder that "Open at cell" starts the office's own window from.
+    void setOfficeProgramDir(const QString& dir);
 
     // Asks the run that is going, in this window or a mode dialog, to stop after its current file.
     void requestStop();
@@ -61,6 +65,7 @@ public:
     bool isRunInProgress() const { return runInProgress_; }
     bool isAppClosing() const { return appClosing_; }
     const InputListMouse& inputListMouse() const { return *mouse_; }
+    ResultsActions& resultsActions() { return *resultsActions_; }
 
     // Handlers, named after their controls; the buttons call them.
     void PushButton1_Click();
@@ -122,6 +127,11 @@ private:
     void removeEntriesByText(const QString& handler, const QString& prompt, bool containing);
     void removeResultsByText(const QString& handler, const QString& prompt, bool containing);
     void removeSelectedRow(TreeReportList& list);
+    // Lays the results out anew after "Show filename" changed, every row in the new layout.
+    void relayoutResults(bool showFilename);
+    // Where a save goes, and whether to the table with file, sheet and cell; empty when the
+    // person cancelled or declined to overwrite.
+    QString askSaveFileName(bool* withOrigins);
     // Asks (statement 100) and returns on an empty answer (102); otherwise shows the hourglass (104)
     // while work runs its numbered steps, and restores the pointer at the number work returns.
     void withAnswer(const QString& handler, const std::function<QString()>& ask,
@@ -145,6 +155,9 @@ private:
     QCheckBox* check14_ = nullptr;
     QCheckBox* failureBoxes_ = nullptr;
     QCheckBox* readDirectly_ = nullptr;
+    QCheckBox* showOrigin_ = nullptr;
+    QLabel* resultsCount_ = nullptr;
+    ResultsActions* resultsActions_ = nullptr;
     QPushButton* runReportButton_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     std::unique_ptr<TreeReportList> inputList_;

@@ -2,6 +2,7 @@
 #include "Form1.h"
 
 #include "InputListMouse.h"
+#include "ResultsActions.h"
 
 #include "base/SettingsStore.h"
 
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -206,6 +208,10 @@ QGroupBox* Form1::buildOptions()
                        "the office reads the rest."));
     readDirectly_->hide(); // until a reader is offered
     options->addWidget(readDirectly_);
+    showOrigin_ = new QCheckBox(QStringLiteral("Show sheet and cell of each result"));
+    showOrigin_->setObjectName(QStringLiteral("ShowOrigin"));
+    showOrigin_->setToolTip(QStringLiteral("Two further columns: the sheet and the cell each result was read from."));
+    options->addWidget(showOrigin_);
     return frame2_;
 }
 
@@ -227,8 +233,13 @@ QHBoxLayout* Form1::buildBottomBar()
     QPushButton* report = runReportButton_ = button("RunReportButton", QStringLiteral("Last Run..."));
     report->setToolTip(QStringLiteral("Which files the last run read, which failed and why, and how long each took."));
     connect(report, &QPushButton::clicked, this, &Form1::showRunReport);
+    resultsCount_ = new QLabel;
+    resultsCount_->setObjectName(QStringLiteral("ResultsCount"));
+    resultsCount_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000 results, 00000 files")));
+    resultsCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(progressBar1_, 1);
+    bottom->addWidget(resultsCount_);
     bottom->addWidget(stop);
     bottom->addWidget(report);
     return bottom;
@@ -259,7 +270,21 @@ void Form1::wireControls()
         {{text1_, QStringLiteral("Text1")}, {text6_, QStringLiteral("Text6")}, {text2_, QStringLiteral("Text2")}});
     connect(check14_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.write(QStringLiteral("Show Filename"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        relayoutResults(on);
     });
+    showOrigin_->setChecked(settings_.read(QStringLiteral("Show Sheet And Cell"), QStringLiteral("1")) !=
+                            QStringLiteral("0"));
+    resultsList_->showOriginColumns(showOrigin_->isChecked());
+    connect(showOrigin_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.write(QStringLiteral("Show Sheet And Cell"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        resultsList_->showOriginColumns(on);
+    });
+    // Return in a mode's field runs that mode.
+    connect(text1_, &QLineEdit::returnPressed, this, &Form1::PushButton2_Click);
+    connect(text6_, &QLineEdit::returnPressed, this, &Form1::PushButton16_Click);
+    connect(text2_, &QLineEdit::returnPressed, this, &Form1::PushButton8_Click);
+    resultsActions_ = new ResultsActions(
+        listView2_, *resultsList_, resultsCount_, toolkit_, [this] { removeSelectedRow(*resultsList_); });
     failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) !=
                               QStringLiteral("0"));
     connect(failureBoxes_, &QCheckBox::toggled, this, [this](bool on) {

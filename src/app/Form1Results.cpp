@@ -15,25 +15,29 @@ using namespace base;
 
 namespace {
 const QString kObject = QStringLiteral("Form1");
+// The save dialog's choice that writes every result with its file, sheet and cell.
+constexpr int kWithOriginsFilter = 2;
+} // namespace
 
-// Asks for a file to save to, and whether to overwrite it when it exists; empty when the person
-// cancelled or declined.
-QString askSaveFileName(Toolkit& toolkit)
+QString Form1::askSaveFileName(bool* withOrigins)
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save");
-    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    request.filter = QStringLiteral(
+        "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|CSV with file, sheet and cell (*.csv)|*.csv|");
     request.save = true;
-    QString name = toolkit.fileDialog(request);
+    int chosen = 0;
+    request.chosenFilter = &chosen;
+    QString name = toolkit_.fileDialog(request);
+    *withOrigins = chosen == kWithOriginsFilter;
     if (name.isEmpty())
         return {};
     if (FileExists(name) &&
-        toolkit.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
-                           YesNo) != AnswerYes)
+        toolkit_.messageBox(QStringLiteral("Are you sure you wish to overwrite ") + name + QStringLiteral(" ?"),
+                            YesNo) != AnswerYes)
         return {};
     return name;
 }
-} // namespace
 
 void Form1::PushButton9_Click()
 {
@@ -80,19 +84,28 @@ void Form1::removeResultsByText(const QString& handler, const QString& prompt, b
 
 void Form1::PushButton6_Click()
 {
+    bool withOrigins = false;
     withAnswer(
-        QStringLiteral("PushButton6_Click"), [this] { return askSaveFileName(toolkit_); },
-        [this](Procedure& p, const QString& name) {
-            p.step(106, [&] { results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_); });
+        QStringLiteral("PushButton6_Click"), [&] { return askSaveFileName(&withOrigins); },
+        [&](Procedure& p, const QString& name) {
+            p.step(106, [&] {
+                withOrigins ? results::SaveWithOrigins(*resultsList_, name, toolkit_)
+                            : results::SaveListviewProperlySpaced(*resultsList_, name, this, toolkit_);
+            });
             return 108;
         });
 }
 
 void Form1::PushButton12_Click()
 {
+    bool withOrigins = false;
     withAnswer(
-        QStringLiteral("PushButton12_Click"), [this] { return askSaveFileName(toolkit_); },
-        [this](Procedure& p, const QString& name) {
+        QStringLiteral("PushButton12_Click"), [&] { return askSaveFileName(&withOrigins); },
+        [&](Procedure& p, const QString& name) {
+            if (withOrigins) {
+                p.step(106, [&] { results::SaveWithOrigins(*resultsList_, name, toolkit_); });
+                return 112;
+            }
             results::LineWriter file;
             p.step(106, [&] { file.create(name); });
             QString line;

@@ -32,6 +32,16 @@ QPushButton* ModeDialog::button(const char* name, const QString& caption)
     return b;
 }
 
+void ModeDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        centreOnParent(this);
+    }
+    QDialog::setVisible(visible);
+}
+
 void ModeDialog::closeEvent(QCloseEvent* event)
 {
     if (!hideOnClose_) {

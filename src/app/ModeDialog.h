@@ -35,6 +35,8 @@ public:
                office::Suite& suite, QWidget* parent);
 
     extract::Pointer pointer() const { return hover_.current(); }
+    // Opens centred on the main window each time, instead of where the window manager last put it.
+    void setVisible(bool visible) override;
 
 protected:
     // The window set-up every dialog does on load: the main window's icon, the face colours and

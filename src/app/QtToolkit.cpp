@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QProcess>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -89,6 +90,8 @@ QString QtToolkit::fileDialog(const base::FileDialogRequest& request)
         QString chosenFilter;
         const QString name = QFileDialog::getSaveFileName(owner_, request.title, request.fileName, filter,
                                                           &chosenFilter, QFileDialog::DontConfirmOverwrite);
+        if (request.chosenFilter)
+            *request.chosenFilter = int(filter.split(QStringLiteral(";;")).indexOf(chosenFilter));
         return withFilterExtension(name, chosenFilter);
     }
     if (!request.multiSelect)
@@ -177,10 +180,16 @@ void QtToolkit::repaint()
     sinceRepaint_.start();
 }
 
-void QtToolkit::openExternally(const QString& target)
+bool QtToolkit::openExternally(const QString& target)
 {
     // A local folder or file by its path, anything else as an address.
-    QDesktopServices::openUrl(QDir::isAbsolutePath(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target));
+    return QDesktopServices::openUrl(QDir::isAbsolutePath(target) ? QUrl::fromLocalFile(target)
+                                                                   : QUrl::fromUserInput(target));
+}
+
+bool QtToolkit::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }
 
 void QtToolkit::endProgram()

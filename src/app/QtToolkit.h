@@ -26,7 +26,8 @@ public:
     void setClipboardText(const QString& text) override;
     void yield() override;
     void repaint() override;
-    void openExternally(const QString& target) override;
+    bool openExternally(const QString& target) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
     void endProgram() override;
 
     // CR, LF and CR LF each become one line break.

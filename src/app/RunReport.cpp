@@ -25,7 +25,9 @@ RunReport::RunReport(const extract::RunLog& log, QWidget* parent) : QDialog(pare
         auto* item = new QTreeWidgetItem(list);
         item->setText(0, record.path);
         item->setToolTip(0, record.path);
-        item->setText(1, record.failures.isEmpty() ? QStringLiteral("read") : QStringLiteral("failed"));
+        item->setText(1, !record.notRead.isEmpty()   ? QStringLiteral("not read (") + record.notRead + QLatin1Char(')')
+                         : record.failures.isEmpty() ? QStringLiteral("read")
+                                                     : QStringLiteral("failed"));
         // Milliseconds: a file read directly takes a few of them.
         item->setText(2, QString::number(record.seconds, 'f', 3));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -39,12 +41,12 @@ RunReport::RunReport(const extract::RunLog& log, QWidget* parent) : QDialog(pare
     list->setTextElideMode(Qt::ElideMiddle);
 
     const int files = int(log.records().size());
-    auto* summary = new QLabel(files == 0 ? QStringLiteral("No run has read files yet.")
-                                          : QStringLiteral("%1 file(s): %2 read, %3 failed, %4 s in all.")
-                                                .arg(files)
-                                                .arg(files - failed)
-                                                .arg(failed)
-                                                .arg(seconds, 0, 'f', 1));
+    const int unread = log.unreadFiles();
+    QString words = QStringLiteral("%1 file(s): %2 read, %3 failed").arg(files).arg(files - failed - unread).arg(failed);
+    if (unread > 0)
+        words += QStringLiteral(", %1 not read").arg(unread);
+    words += QStringLiteral(", %1 s in all.").arg(seconds, 0, 'f', 1);
+    auto* summary = new QLabel(files == 0 ? QStringLiteral("No run has read files yet.") : words);
     summary->setObjectName(QStringLiteral("Summary"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "TreeReportList.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -11,11 +12,54 @@ namespace {
 // Sub-items live in the item's columns; this role counts how many were added, since a
 // QTreeWidgetItem cannot tell an empty sub-item from a missing one.
 constexpr int kSubItemsRole = Qt::UserRole + 1;
+// Where the row's result came from; the file role is null for a row without an origin.
+constexpr int kFileRole = Qt::UserRole + 2;
+constexpr int kSheetRole = Qt::UserRole + 3;
+constexpr int kCellRole = Qt::UserRole + 4;
+constexpr int kBesideFileRole = Qt::UserRole + 5;
 } // namespace
 
 TreeReportList::TreeReportList(QTreeWidget* tree) : tree_(tree)
 {
     tree_->setColumnCount(0);
+    // Rows go however they are taken away, the list's own calls or the tree's.
+    QAbstractItemModel* model = tree_->model();
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &connections_,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         if (parent.isValid())
+                             return;
+                         for (int row = first; row <= last; ++row)
+                             forget(tree_->topLevelItem(row));
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &connections_, [this] {
+        files_.clear();
+        index_.clear();
+    });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &connections_, [this] { rowsChanged(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &connections_, [this] { rowsChanged(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &connections_, [this] { rowsChanged(); });
+}
+
+void TreeReportList::forget(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString subItem = item->text(1);
+    index_.removeRow(item->text(0), item->data(0, kSubItemsRole).toInt() > 0 ? &subItem : nullptr);
+    countFile(item, -1);
+}
+
+void TreeReportList::countFile(const QTreeWidgetItem* item, int change)
+{
+    if (!item)
+        return;
+    const QVariant file = item->data(0, kFileRole);
+    if (file.isNull())
+        return;
+    int& count = files_[file.toString()];
+    count += change;
+    if (count <= 0)
+        files_.remove(file.toString());
 }
 
 void TreeReportList::checkRow(int row) const
@@ -32,7 +76,11 @@ int TreeReportList::rowCount() const
 QString TreeReportList::text(int row, int column) const
 {
     checkRow(row);
-    return tree_->topLevelItem(row)->text(column);
+    const QTreeWidgetItem* item = tree_->topLevelItem(row);
+    // Past its sub-items a row shows its sheet and cell, which are no texts of the list's own.
+    if (column > item->data(0, kSubItemsRole).toInt())
+        return {};
+    return item->text(column);
 }
 
 int TreeReportList::subItemCount(int row) const
@@ -63,16 +111,84 @@ void TreeReportList::addSubItem(int row, const QString& text)
 void TreeReportList::removeRow(int row)
 {
     checkRow(row);
-    QTreeWidgetItem* item = tree_->takeTopLevelItem(row);
-    const QString subItem = item->text(1);
-    index_.removeRow(item->text(0), item->data(0, kSubItemsRole).toInt() > 0 ? &subItem : nullptr);
-    delete item;
+    delete tree_->takeTopLevelItem(row); // the model's signals keep the index
 }
 
 void TreeReportList::clearRows()
 {
     tree_->clear();
-    index_.clear();
+}
+
+void TreeReportList::setOrigin(int row, const results::Origin& origin, bool besideFile)
+{
+    checkRow(row);
+    QTreeWidgetItem* item = tree_->topLevelItem(row);
+    countFile(item, -1);
+    item->setData(0, kFileRole, origin.file);
+    item->setData(0, kSheetRole, origin.sheet);
+    item->setData(0, kCellRole, origin.cell);
+    item->setData(0, kBesideFileRole, besideFile);
+    countFile(item, +1);
+    placeOrigin(row);
+    rowsChanged();
+}
+
+std::optional<results::Origin> TreeReportList::origin(int row) const
+{
+    checkRow(row);
+    const QTreeWidgetItem* item = tree_->topLevelItem(row);
+    const QVariant file = item->data(0, kFileRole);
+    if (file.isNull())
+        return std::nullopt;
+    return results::Origin{file.toString(), item->data(0, kSheetRole).toString(),
+                           item->data(0, kCellRole).toString()};
+}
+
+bool TreeReportList::besideFile(int row) const
+{
+    checkRow(row);
+    return tree_->topLevelItem(row)->data(0, kBesideFileRole).toBool();
+}
+
+void TreeReportList::replaceTexts(int row, const QStringList& texts)
+{
+    checkRow(row);
+    QTreeWidgetItem* item = tree_->topLevelItem(row);
+    const int subItems = item->data(0, kSubItemsRole).toInt();
+    const QString oldSubItem = item->text(1);
+    index_.removeRow(item->text(0), subItems > 0 ? &oldSubItem : nullptr);
+    for (int c = item->columnCount() - 1; c >= 0; --c)
+        item->setText(c, QString());
+    for (int c = 0; c < texts.size(); ++c)
+        item->setText(c, texts[c]);
+    item->setData(0, kSubItemsRole, int(texts.size()) - 1);
+    index_.addItem(texts.value(0));
+    if (texts.size() > 1)
+        index_.addFirstSubItem(texts[0], texts[1]);
+    placeOrigin(row);
+}
+
+void TreeReportList::placeOrigin(int row)
+{
+    QTreeWidgetItem* item = tree_->topLevelItem(row);
+    const int first = int(columns_.size());
+    const int subItems = item->data(0, kSubItemsRole).toInt();
+    if (item->data(0, kFileRole).isNull())
+        return;
+    // Whatever stood past the row's own texts goes: the layout may have changed since.
+    for (int c = subItems + 1; c < item->columnCount(); ++c)
+        item->setText(c, QString());
+    // Only where the row has the layout of the columns: a run's new layout places it again.
+    if (!originColumns_ || first <= subItems)
+        return;
+    item->setText(first, item->data(0, kSheetRole).toString());
+    item->setText(first + 1, item->data(0, kCellRole).toString());
+}
+
+void TreeReportList::showOriginColumns(bool shown)
+{
+    originColumns_ = shown;
+    applyColumns();
 }
 
 QString TreeReportList::columnCaption(int column) const
@@ -133,10 +249,13 @@ void TreeReportList::applyColumns()
 {
     // The header keeps at least one column so that rows stay visible while none is defined.
     const int count = int(columns_.size());
-    tree_->setColumnCount(std::max(count, 1));
+    const bool origins = originColumns_ && count > 0;
+    tree_->setColumnCount(std::max(count + (origins ? 2 : 0), 1));
     QStringList captions;
     for (const Column& column : columns_)
         captions << column.caption;
+    if (origins)
+        captions << QStringLiteral("Sheet") << QStringLiteral("Cell");
     tree_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
     const double pixelsPerTwip = tree_->logicalDpiX() / 1440.0;
     for (int c = 0; c < count; ++c) {
@@ -145,6 +264,15 @@ void TreeReportList::applyColumns()
         if (pixels > 0)
             tree_->header()->resizeSection(c, pixels);
     }
+    if (origins) {
+        tree_->setColumnHidden(count, false);
+        tree_->setColumnHidden(count + 1, false);
+        tree_->header()->resizeSection(count, tree_->fontMetrics().horizontalAdvance(QStringLiteral("Sheet12345")));
+        tree_->header()->resizeSection(count + 1, tree_->fontMetrics().horizontalAdvance(QStringLiteral("CellAB1234")));
+    }
+    // The origins move with the columns.
+    for (int row = 0; row < tree_->topLevelItemCount(); ++row)
+        placeOrigin(row);
 }
 
 } // namespace app

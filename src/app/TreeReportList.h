@@ -2,7 +2,13 @@
 
 #include "results/ReportList.h"
 
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace app {
 
@@ -24,6 +30,19 @@ public:
         return index_.containsRow(item, firstSubItem);
     }
 
+    void setOrigin(int row, const results::Origin& origin, bool besideFile) override;
+    std::optional<results::Origin> origin(int row) const override;
+    bool besideFile(int row) const override;
+    void replaceTexts(int row, const QStringList& texts) override;
+
+    // Whether two further columns show each row's sheet and cell after the list's own columns.
+    void showOriginColumns(bool shown);
+    bool originColumnsShown() const { return originColumns_; }
+    // How many different files the rows came from.
+    int fileCount() const { return int(files_.size()); }
+    // Hears of every added, removed or cleared row, and of every row given an origin.
+    void onRowsChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
     int columnCount() const override { return int(columns_.size()); }
     QString columnCaption(int column) const override;
     void setColumnCaption(int column, const QString& caption) override;
@@ -40,6 +59,16 @@ public:
 private:
     void applyColumns();
     void checkRow(int row) const;
+    void placeOrigin(int row);
+    // Takes a row that goes out of the index and the file counts.
+    void forget(const QTreeWidgetItem* item);
+    // Counts an item's origin file in or out.
+    void countFile(const QTreeWidgetItem* item, int change);
+    void rowsChanged()
+    {
+        if (changed_)
+            changed_();
+    }
 
     QTreeWidget* tree_;
     struct Column {
@@ -48,6 +77,11 @@ private:
     };
     std::vector<Column> columns_;
     results::RowIndex index_;
+    bool originColumns_ = false;
+    QHash<QString, int> files_; // rows of each file
+    // Ends the list's connections to the tree's model with the list: the tree outlives it.
+    QObject connections_;
+    std::function<void()> changed_;
 };
 
 } // namespace app

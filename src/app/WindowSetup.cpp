@@ -1,4 +1,7 @@
 #include "WindowSetup.h"
+#include <algorithm>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include "base/Paths.h"
 #include "base/Procedure.h"
@@ -113,6 +116,59 @@ bool HoverPointer::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter && current_ != extract::Pointer::Hourglass)
         set(watched->property("hoverCustom").toBool() ? extract::Pointer::Custom : extract::Pointer::Default);
     return QObject::eventFilter(watched, event);
+}
+
+} // namespace app
+
+namespace app {
+
+namespace {
+// What the window manager adds around a window; guessed for a window not yet shown.
+QSize frameExtra(const QWidget* window)
+{
+    const QSize extra = window->frameGeometry().size() - window->geometry().size();
+    return window->isVisible() && !extra.isEmpty() ? extra : QSize(16, 40);
+}
+
+QRect availableFor(const QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void placeWithin(QWidget* window, const QRect& available, QPoint topLeft)
+{
+    const QSize extra = frameExtra(window);
+    const QSize room = available.size() - extra;
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    const QSize whole = window->size() + extra;
+    topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - whole.width())));
+    topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - whole.height())));
+    window->move(topLeft);
+}
+} // namespace
+
+void fitIntoScreen(QWidget* window)
+{
+    const QRect available = availableFor(window);
+    if (available.isEmpty())
+        return;
+    placeWithin(window, available, window->frameGeometry().topLeft());
+}
+
+void centreOnParent(QWidget* dialog)
+{
+    const QWidget* parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!parent)
+        return;
+    const QRect available = availableFor(parent);
+    if (available.isEmpty())
+        return;
+    const QSize whole = dialog->size() + frameExtra(dialog);
+    placeWithin(dialog, available, parent->frameGeometry().center() - QPoint(whole.width() / 2, whole.height() / 2));
 }
 
 } // namespace app

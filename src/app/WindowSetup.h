@@ -47,6 +47,12 @@ void connectClicks(Window* window, std::initializer_list<std::pair<const char*, 
                          window, handler);
 }
 
+// Moves and, if need be, shrinks a window so that all of it, frame included, lies on the
+// available part of the screen it is mostly on (the taskbar left free).
+void fitIntoScreen(QWidget* window);
+// Places a dialog centred on the window it belongs to, within the screen.
+void centreOnParent(QWidget* dialog);
+
 // Gives the window, and its option buttons, check boxes, frames and labels, the face colour.
 void ApplyFaceColor(QWidget* window);
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     app::Form1 form(toolkit, settings, engines, app::programFolder());
     form.offerDirectReading(
         [&engines](bool direct) { engines.setEngine(direct ? office::Engine::Auto : office::Engine::Office); });
+    form.setOfficeProgramDir(office::LibreOfficeSuite::defaultProgramDir());
     toolkit.setOwner(&form);
     toolkit.setOnEnd([&suite] { suite.shutdown(); });
     if (!form.Form_Load())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -21,6 +22,7 @@ struct FileDialogRequest {
     bool multiSelect = false;
     bool save = false;
     QString fileName; // proposed name (save dialogs)
+    int* chosenFilter = nullptr; // where a save dialog writes which filter (from 0) was chosen
 };
 
 // The open dialog's answer did not fit its return buffer (the classic error 20476).
@@ -59,7 +61,11 @@ public:
     // but a request to stop the action (Escape, or a control marked "stopsRuns").
     virtual void repaint() = 0;
     // Opens a folder, document or web address with its associated program; fire and forget.
-    virtual void openExternally(const QString& target) = 0;
+    // False when no program could be started for it.
+    virtual bool openExternally(const QString& target) = 0;
+    // Starts a program apart from this one, which neither waits for it nor ends it; false when it
+    // could not be started.
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     // Ends the program: all windows go and no further handler runs once control returns to the loop.
     virtual void endProgram() = 0;
 };

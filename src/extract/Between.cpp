@@ -18,6 +18,34 @@ QString documentText(const std::vector<QString>& texts)
     return text;
 }
 
+namespace {
+// Where each cell's text begins in the running text of documentText.
+std::vector<qsizetype> cellStarts(const std::vector<FoundText>& cells)
+{
+    std::vector<qsizetype> starts;
+    starts.reserve(cells.size());
+    qsizetype at = 0;
+    for (const FoundText& cell : cells) {
+        starts.push_back(at);
+        at += cell.text.size() + 1;
+    }
+    return starts;
+}
+
+// The file, and the sheet and cell when one cell's text holds the whole span.
+results::Origin spanOrigin(const QString& file, const std::vector<FoundText>& cells,
+                           const std::vector<qsizetype>& starts, MarkerScan::Span span)
+{
+    const auto after = std::upper_bound(starts.begin(), starts.end(), span.from);
+    if (after == starts.begin())
+        return {file, {}, {}};
+    const auto index = size_t(after - starts.begin() - 1);
+    if (span.from + span.length > starts[index] + cells[index].text.size())
+        return {file, {}, {}};
+    return {file, cells[index].sheet, cells[index].cell};
+}
+} // namespace
+
 MarkerScan::MarkerScan(QString text) : text_(std::move(text)), lower_(base::lowerCase(text_)) {}
 
 const std::vector<qsizetype>& MarkerScan::occurrences(Occurrences& cache, const QString& marker)
@@ -93,18 +121,26 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
 
     const int files = fileCount(p, 122, input);
     beginFiles(host);
-    for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
+    int i = 1;
+    for (; i <= files && moreFiles(host, suite); ++i) {
         p.step(124, [&] { toolkit.yield(); });
         const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
-        MarkerScan scan(documentText(file.texts));
+        std::vector<QString> texts;
+        texts.reserve(file.texts.size());
+        for (const FoundText& cell : file.texts)
+            texts.push_back(cell.text);
+        MarkerScan scan(documentText(texts));
+        const std::vector<qsizetype> starts = cellStarts(file.texts);
         while (p.test(150, [&] { return scan.bothRemain(host.startMarker(), host.endMarker()); })) {
             p.step(152, [&] { toolkit.yield(); });
             // Steps 154 to 164: the markers as they read now, after the yield.
             QString between;
+            results::Origin origin;
             bool taken = false;
             p.step(154, [&] {
                 if (const auto span = scan.pass(host.startMarker(), host.endMarker())) {
                     between = scan.text(*span);
+                    origin = spanOrigin(file.path, file.texts, starts, *span);
                     taken = true;
                 }
             });
@@ -112,9 +148,9 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
                 continue;
             if (p.test(166, [&] { return host.keepDuplicates(); })) {
                 if (!between.isEmpty())
-                    addResult(p, host, {182, 184, 186, 188}, file.path, between);
+                    addResult(p, host, {182, 184, 186, 188}, origin, between);
             } else if (!p.test(168, [&] { return results.containsItem(between); }) && !between.isEmpty()) {
-                addResult(p, host, {172, 174, 176, 178}, file.path, between);
+                addResult(p, host, {172, 174, 176, 178}, origin, between);
             }
         }
         p.step(190, [&] { loadedDocument(file.document, file.path).close(); });
@@ -122,7 +158,7 @@ void runBetween(BetweenHost& host, base::Toolkit& toolkit, office::Suite& suite)
         p.step(194, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });
     }
     host.running() = false;
-    showMessage(p, toolkit, 198, QStringLiteral("Done."));
+    showMessage(p, toolkit, 198, endFiles(host, suite, i - 1, files));
 }
 
 } // namespace extract

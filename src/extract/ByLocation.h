@@ -13,6 +13,13 @@ namespace extract {
 // The addresses typed as "C2, C3": split at every comma, every blank removed; empty pieces stay.
 QStringList splitAddresses(const QString& text);
 
+// What is wrong with the addresses, in words for the person; empty when each is one cell ("C2",
+// "$c$2") within the sheet's bounds.
+QString addressProblems(const QStringList& addresses);
+
+// The cell an address names, as the office writes it ("$c$2" is "C2").
+QString cellOfAddress(const QString& address);
+
 // "Sheet!address text": where a by-location result comes from, then the cell's text.
 QString locationText(const QString& sheet, const QString& address, const QString& cellText);
 

@@ -62,11 +62,12 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
 
     const int files = fileCount(p, 122, input);
     beginFiles(host);
-    for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
+    int i = 1;
+    for (; i <= files && moreFiles(host, suite); ++i) {
         toolkit.repaint();
         QString currentFile;
         p.assign(124, currentFile, [&] { return input.text(i - 1, 0); });
-        const FileReport report(p, host, currentFile);
+        FileReport report(p, host, currentFile);
         p.step(126, [&] { host.setPointer(Pointer::Hourglass); });
         const std::unique_ptr<office::Document> document = openDocument(p, suite, {128, 130, 132}, currentFile);
 
@@ -79,20 +80,24 @@ void runCellBlock(CellBlockHost& host, base::Toolkit& toolkit, office::Suite& su
             });
         } else {
             showMessage(p, toolkit, 138, QStringLiteral("Sheet does not exist"));
+            // A file without the sheet gives nothing: it failed, whatever its box said.
+            report.fail(QStringLiteral("It has no sheet named \"") + host.sheetName() + QStringLiteral("\"."));
         }
 
         std::optional<QString> block;
         p.assign(140, block, [&] { return blockText(current); });
         if (block) {
+            const results::Origin origin{currentFile, host.sheetName(),
+                                         (host.upperLeft() + QLatin1Char(':') + host.bottomRight()).toUpper()};
             if (p.test(152, [&] { return host.keepDuplicates(); }))
-                addResult(p, host, {154, 156, 158, 160}, currentFile, *block);
+                addResult(p, host, {154, 156, 158, 160}, origin, *block);
             else if (!p.test(162, [&] { return results.containsItem(*block); }))
-                addResult(p, host, {164, 166, 168, 170}, currentFile, *block);
+                addResult(p, host, {164, 166, 168, 170}, origin, *block);
         }
         p.step(172, [&] { loadedDocument(document, currentFile).close(); });
         p.step(174, [&] { host.setPointer(Pointer::Default); });
     }
-    showMessage(p, toolkit, 178, QStringLiteral("Done."));
+    showMessage(p, toolkit, 178, endFiles(host, suite, i - 1, files));
 }
 
 } // namespace extract

@@ -3,16 +3,27 @@
 #include <functional>
 
 namespace extract {
-namespace {
-std::vector<QString> collect(office::Document& document, const std::function<bool(const QString&)>& keep)
+QString cellAddress(int column, int row)
 {
-    std::vector<QString> texts;
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+namespace {
+std::vector<FoundText> collect(office::Document& document, const std::function<bool(const QString&)>& keep)
+{
+    std::vector<FoundText> texts;
     const int sheets = document.sheetCount();
-    for (int index = 0; index < sheets; ++index)
-        document.sheet(index)->visitTexts([&](const office::CellText& cell) {
+    for (int index = 0; index < sheets; ++index) {
+        const auto sheet = document.sheet(index);
+        const QString name = sheet->name();
+        sheet->visitTexts([&](const office::CellText& cell) {
             if (keep(cell.text))
-                texts.push_back(cell.text);
+                texts.push_back({cell.text, name, cellAddress(cell.column, cell.row)});
         });
+    }
     return texts;
 }
 } // namespace
@@ -22,17 +33,17 @@ bool containsText(const QString& cellText, const QString& text)
     return cellText.contains(text, Qt::CaseSensitive);
 }
 
-std::vector<QString> CollectAllCells(office::Document& document)
+std::vector<FoundText> CollectAllCells(office::Document& document)
 {
     return collect(document, [](const QString&) { return true; });
 }
 
-std::vector<QString> CollectCellsContaining(office::Document& document, const QString& text)
+std::vector<FoundText> CollectCellsContaining(office::Document& document, const QString& text)
 {
     return collect(document, [&](const QString& t) { return containsText(t, text); });
 }
 
-std::vector<QString> CollectCellsWithout(office::Document& document, const QString& text)
+std::vector<FoundText> CollectCellsWithout(office::Document& document, const QString& text)
 {
     return collect(document, [&](const QString& t) { return !containsText(t, text); });
 }

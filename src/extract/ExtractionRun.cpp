@@ -55,7 +55,8 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
         rebuildLayout(p, host, n.layout);
         const int files = fileCount(p, n.loop, input);
         beginFiles(host);
-        for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
+        int i = 1;
+        for (; i <= files && moreFiles(host, suite); ++i) {
             p.step(n.progress, [&] {
                 const int rows = input.rowCount();
                 if (rows == 0)
@@ -74,25 +75,28 @@ void runExtraction(RunHost& host, base::Toolkit& toolkit, office::Suite& suite, 
                 p.step(number, [&] { host.setPointer(Pointer::Hourglass); });
             const std::unique_ptr<office::Document> document = openDocument(p, suite, n.open, currentFile);
             // A failed collector leaves no array: this file adds nothing.
-            std::vector<QString> current;
+            std::vector<FoundText> current;
             p.assign(n.collect, current, [&] {
                 return plan.collector(loadedDocument(document, currentFile), plan.field ? plan.field() : QString());
             });
-            for (const QString& candidate : current) {
+            for (const FoundText& found : current) {
+                const QString& candidate = found.text;
+                const results::Origin origin{currentFile, found.sheet, found.cell};
                 if (n.keepTest == 0) {
-                    addResult(p, host, n.add, currentFile, candidate);
+                    addResult(p, host, n.add, origin, candidate);
                 } else if (p.test(n.keepTest, [&] { return host.keepDuplicates(); })) {
-                    addResult(p, host, n.add, currentFile, candidate);
+                    addResult(p, host, n.add, origin, candidate);
                 } else if (!p.test(n.containsTest, [&] { return ListviewContains(results, candidate); })) {
-                    addResult(p, host, n.addAfterTest, currentFile, candidate);
+                    addResult(p, host, n.addAfterTest, origin, candidate);
                 }
             }
             p.step(n.close, [&] { loadedDocument(document, currentFile).close(); });
         }
+        const QString ended = endFiles(host, suite, i - 1, files);
         p.step(n.pointerDefault, [&] { host.setPointer(Pointer::Default); });
         p.step(n.progressZero, [&] { host.progress().setValue(0); });
         p.step(n.progressCaption, [&] { host.progress().setCaption(QStringLiteral("Progress Bar")); });
-        message(n.done, "Done.");
+        showMessage(p, toolkit, n.done, ended);
     }
     p.step(n.clearFlag, [&] { host.runInProgress() = false; });
 }

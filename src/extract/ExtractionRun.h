@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Collectors.h"
 #include "RunHost.h"
 #include "RunSteps.h"
 #include "base/Toolkit.h"
@@ -31,7 +32,7 @@ extern const RunNumbers kAllCellsNumbers;
 extern const RunNumbers kContainingNumbers;
 extern const RunNumbers kWithoutNumbers;
 
-using Collector = std::function<std::vector<QString>(office::Document&, const QString& field)>;
+using Collector = std::function<std::vector<FoundText>(office::Document&, const QString& field)>;
 
 struct RunPlan {
     QString handler; // e.g. "PushButton3_Click" on Form1

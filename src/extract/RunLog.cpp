@@ -29,6 +29,33 @@ FileReport::~FileReport()
     log_->noteChanged();
 }
 
+void FileReport::fail(const QString& description)
+{
+    if (log_)
+        log_->record(index_).failures << description;
+}
+
+QString endFiles(ResultsHost& host, const office::Suite& suite, int reached, int files)
+{
+    const bool stopped = host.stopRequested();
+    if (RunLog* log = host.runLog(); log && reached < files && (stopped || suite.unavailable())) {
+        const results::ReportList& input = host.inputList();
+        for (int row = reached; row < std::min(files, input.rowCount()); ++row)
+            log->begin(input.text(row, 0)).notRead = stopped ? QStringLiteral("stopped")
+                                                             : QStringLiteral("the office could not be started");
+        log->noteChanged();
+    }
+    if (stopped && reached < files)
+        return QStringLiteral("Stopped after %1 of %2 files.").arg(reached).arg(files);
+    return QStringLiteral("Done.");
+}
+
+void sayIfStopped(base::Toolkit& toolkit, const QString& ended)
+{
+    if (ended != QStringLiteral("Done."))
+        toolkit.messageBox(ended, base::OkOnly);
+}
+
 bool moreFiles(const ResultsHost& host, const office::Suite& suite)
 {
     return !host.stopRequested() && !suite.unavailable();

@@ -17,16 +17,25 @@ void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n
         p.step(n.oneColumn, [&] { results.addColumn(QStringLiteral("Results"), 7000); });
         p.step(n.oneWidth, [&] { results.setColumnWidth(0, 7000); });
     }
+    // The rows of earlier runs take the new layout too.
+    results::showBesideFile(results, host.showFilename());
 }
 
-void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const QString& file, const QString& text)
+void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const results::Origin& origin,
+               const QString& text)
 {
     results::ReportList& results = host.resultsList();
     if (p.test(n.readOption, [&] { return host.showFilename(); })) {
-        p.step(n.appendFile, [&] { results.addRow(file); });
-        p.step(n.addSubItem, [&] { results.addSubItem(results.rowCount() - 1, text); });
+        p.step(n.appendFile, [&] { results.addRow(origin.file); });
+        p.step(n.addSubItem, [&] {
+            results.addSubItem(results.rowCount() - 1, text);
+            results.setOrigin(results.rowCount() - 1, origin, true);
+        });
     } else {
-        p.step(n.appendText, [&] { results.addRow(text); });
+        p.step(n.appendText, [&] {
+            results.addRow(text);
+            results.setOrigin(results.rowCount() - 1, origin, false);
+        });
     }
 }
 

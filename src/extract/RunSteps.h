@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunHost.h"
+#include "Collectors.h"
 #include "RunLog.h"
 #include "base/Procedure.h"
 #include "office/Office.h"
@@ -18,11 +19,13 @@ struct LayoutNumbers {
 };
 void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n);
 
-// Adding one result: the option test, then the file row and its sub-item, or the text row.
+// Adding one result: the option test, then the file row and its sub-item, or the text row. The
+// row keeps where the result came from, whatever the layout.
 struct AddNumbers {
     int readOption, appendFile, addSubItem, appendText;
 };
-void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const QString& file, const QString& text);
+void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const results::Origin& origin,
+               const QString& text);
 
 // The service manager and desktop steps (the office must be reachable, started if need be), then
 // the hidden load; no document when a step failed.
@@ -37,7 +40,7 @@ struct LookedAtFile {
     QString path;                       // empty when the input row has gone
     std::unique_ptr<FileReport> report; // what became of the file, until the file is done with
     std::unique_ptr<office::Document> document;
-    std::vector<QString> texts;
+    std::vector<FoundText> texts;
 };
 // The steps 126 to 138 that the between-markers and text-sets runs share: the input row, the
 // "Results - Looking at: " caption, the hourglass, the office, the load and every cell's text.

@@ -53,11 +53,14 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
         rebuildLayout(p, host, {108, 110, 112, 114, 116, 118, 120, 122});
         const int files = fileCount(p, 124, input);
         beginFiles(host);
-        for (int i = 1; i <= files && moreFiles(host, suite); ++i) {
+        int i = 1;
+        for (; i <= files && moreFiles(host, suite); ++i) {
             const LookedAtFile file = lookAtFile(p, host, suite, i - 1);
             const QString& currentFile = file.path;
             LoweredEntries lowered;
-            for (const QString& candidate : file.texts) {
+            for (const FoundText& found : file.texts) {
+                const QString& candidate = found.text;
+                const results::Origin origin{currentFile, found.sheet, found.cell};
                 p.step(146, [&] { toolkit.yield(); });
                 p.step(148, [&] { host.setResultsEnabled(false); });
                 const QString lower = base::lowerCase(candidate);
@@ -66,15 +69,21 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
                 for (int k = 0; k < entries; ++k) {
                     if (p.test(152, [&] { return host.keepDuplicates(); })) {
                         if (p.test(154, [&] { return containsEntry(lower, lowered(k, host.entry(k))); }))
-                            addResult(p, host, {156, 158, 160, 162}, currentFile, candidate);
+                            addResult(p, host, {156, 158, 160, 162}, origin, candidate);
                     } else if (p.test(164, [&] { return containsEntry(lower, lowered(k, host.entry(k))); })) {
                         if (p.test(166, [&] { return host.showFilename(); })) {
                             if (!p.test(168, [&] { return results.containsRow(currentFile, candidate); })) {
                                 p.step(170, [&] { results.addRow(currentFile); });
-                                p.step(172, [&] { results.addSubItem(results.rowCount() - 1, candidate); });
+                                p.step(172, [&] {
+                                    results.addSubItem(results.rowCount() - 1, candidate);
+                                    results.setOrigin(results.rowCount() - 1, origin, true);
+                                });
                             }
                         } else if (!p.test(174, [&] { return results.containsItem(candidate); })) {
-                            p.step(176, [&] { results.addRow(candidate); });
+                            p.step(176, [&] {
+                                results.addRow(candidate);
+                                results.setOrigin(results.rowCount() - 1, origin, false);
+                            });
                         }
                     }
                 }
@@ -83,6 +92,7 @@ void runTextSets(TextSetsHost& host, base::Toolkit& toolkit, office::Suite& suit
             p.step(184, [&] { loadedDocument(file.document, file.path).close(); });
             p.step(186, [&] { host.setPointer(Pointer::Default); });
         }
+        sayIfStopped(toolkit, endFiles(host, suite, i - 1, files));
     }
     p.step(194, [&] { host.setPointer(Pointer::Default); });
     p.step(196, [&] { results.setColumnCaption(0, QStringLiteral("Results")); });

@@ -143,6 +143,37 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Pro
     }
 }
 
+QString csvField(const QString& text)
+{
+    const bool quoted = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+    if (!quoted)
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void SaveWithOrigins(const ReportList& list, const QString& path, base::Toolkit& toolkit)
+{
+    LineWriter out;
+    out.create(path);
+    out.writeLine(QStringLiteral("File,Sheet,Cell,Result"));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        toolkit.yield();
+        if (!list.isChecked(row))
+            continue;
+        const std::optional<Origin> origin = list.origin(row);
+        const bool besideFile = list.besideFile(row) || (!origin && list.subItemCount(row) > 0);
+        const QString file = origin ? origin->file : besideFile ? list.text(row, 0) : QString();
+        QStringList fields{file, origin ? origin->sheet : QString(), origin ? origin->cell : QString(),
+                           list.text(row, besideFile ? 1 : 0)};
+        for (QString& field : fields)
+            field = csvField(field);
+        out.writeLine(fields.join(QLatin1Char(',')));
+    }
+    out.close();
+}
+
 QString commaDelimitedLine(const ReportList& list, base::Toolkit& toolkit)
 {
     QString line;

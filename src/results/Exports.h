@@ -33,6 +33,15 @@ QString padCell(const QString& text, int width);
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path, Progress* progress,
                                 base::Toolkit& toolkit);
 
+// A field of a comma-separated file: as it is, or in double quotes (each quote doubled) when it
+// holds a comma, a quote, a line break or blanks at either end.
+QString csvField(const QString& text);
+
+// Writes the list as comma-separated values with a header line "File,Sheet,Cell,Result": each
+// result with the file, sheet and cell it came from (empty where unknown), in UTF-8 with CR LF
+// line ends. Throws with a description when the file cannot be written.
+void SaveWithOrigins(const ReportList& list, const QString& path, base::Toolkit& toolkit);
+
 // Every row's item text followed by a comma, on one line.
 QString commaDelimitedLine(const ReportList& list, base::Toolkit& toolkit);
 

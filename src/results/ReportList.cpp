@@ -47,6 +47,7 @@ int MemoryReportList::subItemCount(int row) const
 void MemoryReportList::addRow(const QString& text)
 {
     rows_.push_back({text});
+    origins_.emplace_back();
     index_.addItem(text);
 }
 
@@ -64,12 +65,59 @@ void MemoryReportList::removeRow(int row)
     const QStringList& removed = rows_[row];
     index_.removeRow(removed[0], removed.size() > 1 ? &removed[1] : nullptr);
     rows_.erase(rows_.begin() + row);
+    origins_.erase(origins_.begin() + row);
 }
 
 void MemoryReportList::clearRows()
 {
     rows_.clear();
+    origins_.clear();
     index_.clear();
+}
+
+void MemoryReportList::setOrigin(int row, const Origin& origin, bool besideFile)
+{
+    checkRow(row, rows_.size());
+    origins_[row] = Placed{origin, besideFile};
+}
+
+std::optional<Origin> MemoryReportList::origin(int row) const
+{
+    checkRow(row, rows_.size());
+    if (!origins_[row])
+        return std::nullopt;
+    return origins_[row]->origin;
+}
+
+bool MemoryReportList::besideFile(int row) const
+{
+    checkRow(row, rows_.size());
+    return origins_[row] && origins_[row]->besideFile;
+}
+
+void MemoryReportList::replaceTexts(int row, const QStringList& texts)
+{
+    checkRow(row, rows_.size());
+    QStringList& old = rows_[row];
+    index_.removeRow(old[0], old.size() > 1 ? &old[1] : nullptr);
+    old = texts;
+    index_.addItem(texts.value(0));
+    if (texts.size() > 1)
+        index_.addFirstSubItem(texts[0], texts[1]);
+}
+
+void showBesideFile(ReportList& list, bool besideFile)
+{
+    const int rows = list.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const std::optional<Origin> origin = list.origin(row);
+        if (!origin || list.besideFile(row) == besideFile)
+            continue;
+        const Origin kept = *origin;
+        const QString result = list.text(row, list.besideFile(row) ? 1 : 0);
+        list.replaceTexts(row, besideFile ? QStringList{kept.file, result} : QStringList{result});
+        list.setOrigin(row, kept, besideFile);
+    }
 }
 
 } // namespace results

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace results {
@@ -35,6 +36,16 @@ private:
     QHash<QString, int> pairs_;
 };
 
+// Where a result came from: its file always; the sheet and the cell when it comes from one cell
+// (or the sheet and the range of a block of cells).
+struct Origin {
+    QString file;
+    QString sheet;
+    QString cell;
+
+    friend bool operator==(const Origin&, const Origin&) = default;
+};
+
 // A report-style list: rows with an item text and sub-items, under captioned columns. Rows and
 // columns count from 0 here; column 0 is the item text and column c > 0 is sub-item c.
 class ReportList {
@@ -59,6 +70,15 @@ public:
     // Reports whether the row is checked; lists without check boxes report every row as checked.
     virtual bool isChecked(int) const { return true; }
 
+    // Where a row's result came from, and whether the row shows it beside its file (file, then
+    // result) or alone; lists that keep no origins ignore it.
+    virtual void setOrigin(int, const Origin&, bool /*besideFile*/) {}
+    // The row's origin; none for a row that has none.
+    virtual std::optional<Origin> origin(int) const { return std::nullopt; }
+    virtual bool besideFile(int) const { return false; }
+    // Gives a row new texts: the item text, then its sub-items.
+    virtual void replaceTexts(int row, const QStringList& texts) = 0;
+
     virtual int columnCount() const = 0;
     virtual QString columnCaption(int column) const = 0;
     virtual void setColumnCaption(int column, const QString& caption) = 0;
@@ -68,6 +88,10 @@ public:
     virtual int columnWidth(int column) const = 0;
     virtual void clearColumns() = 0;
 };
+
+// Shows every row that knows its origin in the layout asked for (file then result, or the result
+// alone), so that rows of earlier runs match the columns of the latest one.
+void showBesideFile(ReportList& list, bool besideFile);
 
 // An in-memory list for logic that needs no window, and for tests.
 class MemoryReportList : public ReportList {
@@ -84,6 +108,10 @@ public:
     {
         return index_.containsRow(item, firstSubItem);
     }
+    void setOrigin(int row, const Origin& origin, bool besideFile) override;
+    std::optional<Origin> origin(int row) const override;
+    bool besideFile(int row) const override;
+    void replaceTexts(int row, const QStringList& texts) override;
 
     int columnCount() const override { return int(columns_.size()); }
     QString columnCaption(int column) const override { return columns_.at(column).caption; }
@@ -98,7 +126,12 @@ private:
         QString caption;
         int width;
     };
+    struct Placed {
+        Origin origin;
+        bool besideFile = false;
+    };
     std::vector<QStringList> rows_;
+    std::vector<std::optional<Placed>> origins_; // one for each row
     std::vector<Column> columns_;
     RowIndex index_;
 };

@@ -133,18 +133,32 @@ TEST_F(DialogsTest, ByLocationMessagesAndFailures)
                                           "The same cells will be extracted throughout all the worksheets in all the "
                                           "files you add to the list.")}));
 
-    // An empty piece is reported once per sheet and adds no row, also not a file row; a missing
-    // file is reported at its load and at every step that needed it.
+    // Addresses that are not all single cells get one message naming each, before any file is
+    // opened (the office would have answered every sheet and address with a box of its own).
     w->toolkit.messages.clear();
     w->option("Check1")->setChecked(true);
     w->option("Check14")->setChecked(true);
-    w->field("Text2")->setText(QStringLiteral("A1,"));
     w->addFiles({book, dir.filePath(QStringLiteral("gone.ods"))});
+    w->field("Text2")->setText(QStringLiteral("A1, bogus, A1:B2,, ZZZZ1, A0, XFE1"));
     w->click("PushButton8");
-    EXPECT_EQ(w->column("ListView2", 1), (QStringList{"P!A1 a", "Q!A1 b"}));
-    EXPECT_EQ(reportedLines(w->toolkit.messageTexts()), (std::vector<int>{162, 162, 148, 152, 152, 180}));
-    EXPECT_TRUE(w->toolkit.messageTexts()[0].startsWith(QStringLiteral(
-        "The office does not accept the cell address \"\".\r\nin Cellwick2021/08/31.Form1.PushButton8_Click ")));
+    EXPECT_EQ(w->toolkit.messageTexts(),
+              QStringList{QStringLiteral(
+                  "The cells to extract are not all single cells:\r\r\"bogus\" is not a cell address.\r\"A1:B2\" is a "
+                  "range; by location reads single cells (Extract Cell Block reads a range).\r\"ZZZZ1\" is not a cell "
+                  "address.\r\"A0\" is not a cell address.\r\"XFE1\" is not a cell address.\rThere is nothing between "
+                  "two commas, or before the first or after the last.\r\rType single cells separated by commas, for "
+                  "example C2, C3, C4.")});
+    EXPECT_EQ(w->child<QTreeWidget>("ListView2")->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->form.isRunInProgress());
+
+    // The largest cell, with and without $; a missing file is reported at its load and at every
+    // step that needed it.
+    w->toolkit.messages.clear();
+    w->field("Text2")->setText(QStringLiteral("a1, $XFD$1048576"));
+    w->click("PushButton8");
+    EXPECT_EQ(w->column("ListView2", 1), (QStringList{"P!a1 a", "Q!a1 b", "P!$XFD$1048576 ", "Q!$XFD$1048576 "}));
+    EXPECT_EQ(w->column("ListView2", 3), (QStringList{"A1", "A1", "XFD1048576", "XFD1048576"}));
+    EXPECT_EQ(reportedLines(w->toolkit.messageTexts()), (std::vector<int>{148, 152, 152, 180}));
 }
 
 // Cell block
@@ -288,7 +302,9 @@ TEST_F(DialogsTest, BetweenMarkersDuplicatesCaptionsAndSecondClicks)
     w->toolkit.onYield = nullptr;
     // The duplicate test looks at the path column: every text between is added, beside its file.
     EXPECT_EQ(w->column("ListView2", 1), (QStringList{"x", "x", "y", "x", "x", "y"}));
-    EXPECT_EQ(w->headers("ListView2"), (QStringList{QStringLiteral("Results"), QStringLiteral("Extraction Results")}));
+    EXPECT_EQ(w->headers("ListView2"), (QStringList{"Results", "Extraction Results", "Sheet", "Cell"}));
+    EXPECT_EQ(w->column("ListView2", 2), (QStringList{"S", "S", "S", "S", "S", "S"}));
+    EXPECT_EQ(w->column("ListView2", 3), (QStringList{"A1", "B1", "C1", "A1", "B1", "C1"}));
     EXPECT_TRUE(captions.contains(QStringLiteral("Results - Looking at: ") + book));
     EXPECT_EQ(w->toolkit.messageTexts(), QStringList{QStringLiteral("Done.")});
 

@@ -2,6 +2,8 @@
 #include "app/QtToolkit.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +41,9 @@ TEST_F(Form1Test, FirstStartOnACleanProfile)
     EXPECT_FALSE(w.option("Check1")->isChecked());
     EXPECT_FALSE(w.option("Check14")->isChecked());
     EXPECT_EQ(w.headers("ListView1"), QStringList{QStringLiteral("Calc File(s)")});
-    EXPECT_EQ(w.headers("ListView2"), QStringList{QStringLiteral("Results")});
+    EXPECT_EQ(w.headers("ListView2"), (QStringList{"Results", "Sheet", "Cell"}));
+    EXPECT_TRUE(w.option("ShowOrigin")->isChecked());
+    EXPECT_EQ(w.child<QLabel>("ResultsCount")->text(), QStringLiteral("0 results"));
     EXPECT_EQ(w.child<QTreeWidget>("ListView1")->header()->sectionSize(0),
               qRound(7000 * w.form.logicalDpiX() / 1440.0));
     EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
@@ -134,18 +138,43 @@ TEST_F(Form1Test, AllCellsRunsSheetBySheetRowByRowInBothLayouts)
     EXPECT_FALSE(w.form.isRunInProgress());
     EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
 
-    // Show filename: the new rows carry the full path and the text; the earlier rows stay as they were.
+    // Every row says its sheet and cell, and the count says how many rows came from how many files.
+    const QStringList sheets{"P", "P", "P", "Q", "Q", "Q", "Q", "Q", "Q", "Q"};
+    const QStringList cells{"A1", "B1", "A2", "A1", "B1", "A2", "B2", "C2", "A3", "B3"};
+    EXPECT_EQ(w.headers("ListView2"), (QStringList{"Results", "Sheet", "Cell"}));
+    EXPECT_EQ(w.column("ListView2", 1), sheets + sheets + sheets);
+    EXPECT_EQ(w.column("ListView2", 2), cells + cells + cells);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.child<QLabel>("ResultsCount")->text(), QStringLiteral("30 results, 1 file"));
+
+    // Show filename lays every row out anew at once, the earlier ones with their file too; a run
+    // after it adds rows in the same layout.
     w.option("Check14")->click();
+    EXPECT_EQ(w.headers("ListView2"), (QStringList{"Source Filename", "Extraction Results", "Sheet", "Cell"}));
+    EXPECT_EQ(w.column("ListView2", 0), QStringList(30, kRuns));
+    EXPECT_EQ(w.column("ListView2", 1), oneFile + oneFile + oneFile);
     w.child<QTreeWidget>("ListView1")->clear();
-    w.addFiles({kRuns});
+    w.addFiles({kCells});
     w.click("PushButton3");
-    EXPECT_EQ(w.headers("ListView2"),
-              (QStringList{QStringLiteral("Source Filename"), QStringLiteral("Extraction Results")}));
-    const QStringList first = w.column("ListView2", 0);
-    ASSERT_EQ(first.size(), 40);
-    EXPECT_EQ(first.mid(30), QStringList(10, kRuns));
-    EXPECT_EQ(w.column("ListView2", 1).mid(30), oneFile);
-    EXPECT_EQ(w.column("ListView2", 1).mid(0, 30), QStringList(30, QString()));
+    const QStringList files = w.column("ListView2", 0);
+    ASSERT_GT(files.size(), 30);
+    EXPECT_EQ(files.mid(0, 30), QStringList(30, kRuns));
+    EXPECT_EQ(files.mid(30), QStringList(files.size() - 30, kCells));
+    EXPECT_EQ(w.column("ListView2", 2).mid(0, 10), sheets);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.child<QLabel>("ResultsCount")->text(), QStringLiteral("%1 results, 2 files").arg(files.size()));
+
+    // Back to the results alone, and without the sheet and cell, a restart remembering that.
+    w.option("Check14")->click();
+    w.option("ShowOrigin")->click();
+    EXPECT_EQ(w.headers("ListView2"), QStringList{"Results"});
+    EXPECT_EQ(w.column("ListView2", 0).mid(0, 10), oneFile);
+    EXPECT_EQ(w.column("ListView2", 1), QStringList(files.size(), QString()));
+    w.click("PushButton9");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.child<QLabel>("ResultsCount")->text(), QStringLiteral("0 results"));
+    Window again(settingsFile());
+    EXPECT_FALSE(again.option("ShowOrigin")->isChecked());
 }
 
 TEST_F(Form1Test, ContainingAndNotContainingMatchCaseAndTestDuplicates)
@@ -353,7 +382,7 @@ TEST_F(Form1Test, EmptyFieldsAndEmptyListsAreAnsweredWithTheirMessages)
             w.addFiles({kRuns});
         w.click(c.button);
         EXPECT_EQ(w.toolkit.messageTexts(), QStringList{c.message});
-        EXPECT_EQ(w.headers("ListView2"), QStringList{QStringLiteral("Results")});
+        EXPECT_EQ(w.headers("ListView2"), (QStringList{"Results", "Sheet", "Cell"}));
         EXPECT_EQ(w.child<QProgressBar>("ProgressBar1")->format(), QStringLiteral("Progress Bar"));
         EXPECT_FALSE(w.form.isRunInProgress());
     }
@@ -486,11 +515,13 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
 
     const QString text = dir.filePath(QStringLiteral("results.txt"));
     const QString comma = dir.filePath(QStringLiteral("results.csv"));
-    auto answer = [&](const QString& name) {
-        w.toolkit.fileDialogAnswers.push_back([name](const base::FileDialogRequest& request) {
+    auto answer = [&](const QString& name, int filter = 0) {
+        w.toolkit.fileDialogAnswers.push_back([name, filter](const base::FileDialogRequest& request) {
             EXPECT_EQ(request.title, QStringLiteral("Save"));
-            EXPECT_EQ(request.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
+            EXPECT_EQ(request.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"
+                                                     "CSV with file, sheet and cell (*.csv)|*.csv|"));
             EXPECT_TRUE(request.save);
+            *request.chosenFilter = filter;
             return name;
         });
     };
@@ -520,6 +551,18 @@ TEST_F(Form1Test, TheThreeWaysOutByteForByte)
     EXPECT_EQ(w.toolkit.messageTexts().last(),
               QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where you normally type "
                              "and press Ctrl+V to paste the clipboard."));
+
+    // The further choice writes every result with its file, sheet and cell, from either button.
+    const QString table = dir.filePath(QStringLiteral("table.csv"));
+    for (const char* button : {"PushButton6", "PushButton12"}) {
+        QFile::remove(table);
+        answer(table, 2);
+        w.click(button);
+        const QByteArray quotedPath = path.contains(',') ? "\"" + path + "\"" : path;
+        EXPECT_EQ(read(table), "File,Sheet,Cell,Result\r\n" + quotedPath + ",P,A1,Total 5\r\n" + quotedPath +
+                                   ",P,B1,A Tot\r\n" + quotedPath + ",Q,A2,Total 5\r\n")
+            << button;
+    }
 
     // An existing file is left alone unless the answer is Yes; the empty list saves one line.
     w.click("PushButton9");
@@ -578,19 +621,34 @@ namespace {
 
 TEST_F(Form1Test, TheWindowFitsASmallScreenAndComesBackWhereItWas)
 {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize small;
     {
         Window w(settingsFile());
+        small = QSize(700, 500).expandedTo(w.form.minimumSizeHint()).boundedTo(available.size() - QSize(16, 40));
         EXPECT_LE(w.form.minimumSizeHint().width(), 1024);
         EXPECT_LE(w.form.minimumSizeHint().height(), 700);
         w.form.restoreWindowGeometry();
+        EXPECT_TRUE(available.contains(w.form.frameGeometry()));
         w.form.show();
-        w.form.resize(1000, 650);
-        w.form.move(40, 30);
+        w.form.resize(small);
+        w.form.move(available.topLeft() + QPoint(10, 10));
         w.form.close();
     }
-    Window again(settingsFile());
-    again.form.restoreWindowGeometry();
-    EXPECT_EQ(again.form.size(), QSize(1000, 650));
+    {
+        Window again(settingsFile());
+        again.form.restoreWindowGeometry();
+        EXPECT_EQ(again.form.size(), small);
+        // Left larger than this screen and partly off it, as on another screen.
+        again.form.show();
+        again.form.resize(available.size() + QSize(600, 400));
+        again.form.move(available.bottomRight() - QPoint(100, 100));
+        again.form.close();
+    }
+    Window back(settingsFile());
+    back.form.restoreWindowGeometry();
+    EXPECT_TRUE(available.contains(back.form.frameGeometry()));
+    EXPECT_LE(back.form.width(), available.width());
 }
 
 TEST_F(Form1Test, FieldsHintWhatTheyTakeAndReturnPressesTheFocusedButton)

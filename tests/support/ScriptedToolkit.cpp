@@ -64,9 +64,16 @@ void ScriptedToolkit::yield()
         onYield();
 }
 
-void ScriptedToolkit::openExternally(const QString& target)
+bool ScriptedToolkit::openExternally(const QString& target)
 {
     opened << target;
+    return opens;
+}
+
+bool ScriptedToolkit::startProgram(const QString& program, const QStringList& arguments)
+{
+    started << (QStringList{program} + arguments);
+    return true;
 }
 
 void ScriptedToolkit::endProgram()

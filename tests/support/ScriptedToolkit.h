@@ -50,7 +50,10 @@ public:
             onRepaint();
     }
     std::function<void()> onRepaint; // runs inside each repaint
-    void openExternally(const QString& target) override;
+    bool openExternally(const QString& target) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool opens = true;          // whether openExternally finds a program
+    QList<QStringList> started; // each started program, then its arguments
     void endProgram() override;
 
     // Texts of all messages shown, in order.
