@@ -84,6 +84,11 @@ inline int UsedAreaEndColumn(Sheet& sheet)
     return sheet.usedAreaEnd().column;
 }
 
+// The office's own message in words for a person: a message that only names the office's
+// programming interface ("unsatisfied query for interface of type com.sun.star...") says what
+// went wrong instead.
+QString wordsForOfficeMessage(const QString& message);
+
 // "file://" URL of a local path, every byte outside the unreserved set percent-encoded.
 QString fileUrl(const QString& path);
 

@@ -243,6 +243,19 @@ TEST_F(DialogsTest, CellBlockFieldsMessagesAndFailures)
     EXPECT_EQ(reportedLines(w->toolkit.messageTexts()), (std::vector<int>{132, 134, 136, 172}));
     EXPECT_EQ(w->toolkit.messageTexts().last(), QStringLiteral("Done."));
     EXPECT_TRUE(w->toolkit.messageTexts()[0].contains(QStringLiteral("Cellwick2021/08/31.Form4.PushButton4_Click ")));
+
+    // A file without the sheet gives nothing: "Last Run..." counts it as failed, with the reason.
+    const QString book = file(QStringLiteral("other.fods"), {{QStringLiteral("Other"), {{"x"}}}});
+    w->click("PushButton7");
+    w->addFiles({book});
+    w->toolkit.messages.clear();
+    w->withDialog("PushButton4", "Form4", [&](QDialog& d) { press(d, "PushButton4"); });
+    EXPECT_EQ(w->toolkit.messageTexts(), (QStringList{"Sheet does not exist", "Done."}));
+    w->withDialog("RunReportButton", "RunReport", [&](QDialog& report) {
+        const QTreeWidgetItem* row = report.findChild<QTreeWidget*>(QStringLiteral("Files"))->topLevelItem(0);
+        EXPECT_EQ(row->text(1), QStringLiteral("failed"));
+        EXPECT_EQ(row->text(3), QStringLiteral("It has no sheet named \"Sheet1\"."));
+    });
 }
 
 // Between markers

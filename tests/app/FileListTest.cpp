@@ -312,6 +312,15 @@ TEST_F(SamplesTest, TheFirstStartRecordsThemAndTheButtonAddsThemOnce)
     w.click("PushButton21");
     EXPECT_EQ(w.column("ListView1", 0), (QStringList{samples("Sales.ods"), samples("Budget.ods")}));
     EXPECT_EQ(w.toolkit.opened.size(), 1);
+
+    // Where no program opens folders, the person is told where the samples are.
+    w.toolkit.opens = false;
+    w.toolkit.messageAnswers = {base::AnswerYes};
+    w.click("PushButton21");
+    EXPECT_EQ(w.toolkit.messageTexts().last(),
+              QStringLiteral("No program on this computer opens folders, so the folder could not be shown. The "
+                             "sample files are in:\r\r") +
+                  dir.filePath(QStringLiteral("Samples")));
 }
 
 TEST_F(SamplesTest, WithoutAnyTheButtonStillAsks)

@@ -730,6 +730,20 @@ TEST_F(Form1Test, AStoppedRunEndsAfterItsCurrentFileAndKeepsItsRows)
     EXPECT_EQ(w.child<QTreeWidget>("ListView2")->topLevelItemCount(), 2 * perFile);
     EXPECT_FALSE(w.form.isRunInProgress());
     EXPECT_EQ(w.form.pointer(), extract::Pointer::Default);
+    // The run says how far it came, and the report names the files it never came to.
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Stopped after 2 of 5 files.")});
+    w.withDialog("RunReportButton", "RunReport", [&](QDialog& report) {
+        auto* files = report.findChild<QTreeWidget*>(QStringLiteral("Files"));
+        ASSERT_NE(files, nullptr);
+        QStringList results;
+        for (int row = 0; row < files->topLevelItemCount(); ++row)
+            results << files->topLevelItem(row)->text(1);
+        EXPECT_EQ(results, (QStringList{"read", "read", "not read (stopped)", "not read (stopped)",
+                                        "not read (stopped)"}));
+        EXPECT_TRUE(report.findChild<QLabel*>(QStringLiteral("Summary"))
+                        ->text()
+                        .startsWith(QStringLiteral("5 file(s): 2 read, 0 failed, 3 not read, ")));
+    });
 
     // The next run starts unstopped; the stop button stops a run that only repaints.
     w.click("PushButton9");
@@ -739,9 +753,11 @@ TEST_F(Form1Test, AStoppedRunEndsAfterItsCurrentFileAndKeepsItsRows)
         if (++repaints == 2)
             w.click("StopButton");
     };
+    w.toolkit.messages.clear();
     w.click("PushButton8");
     w.toolkit.onRepaint = nullptr;
     EXPECT_EQ(repaints, 2); // one repaint per file: the second file was read, no third
+    EXPECT_EQ(w.toolkit.messageTexts(), QStringList{QStringLiteral("Stopped after 2 of 5 files.")});
     const QStringList rows = w.column("ListView2", 0);
     EXPECT_FALSE(rows.isEmpty());
     w.click("PushButton9");

@@ -88,6 +88,13 @@ TEST(LibreOfficeSuite, RangesByNameInEitherCase)
     EXPECT_EQ(texts->rangeText(QStringLiteral("b1")), QStringLiteral("1,234.50"));
     EXPECT_EQ(texts->rangeText(QStringLiteral("a3")), QStringLiteral("Ünïcødé ÿ €"));
     EXPECT_THROW(texts->rangeText(QStringLiteral("not an address")), office::OfficeError);
+    // A range has no one text; the office's own message names only its programming interface.
+    try {
+        texts->rangeText(QStringLiteral("A1:B2"));
+        ADD_FAILURE() << "a range gave a text";
+    } catch (const office::OfficeError& e) {
+        EXPECT_STREQ(e.what(), "The office has no single text for what was asked: it is not one cell.");
+    }
 }
 
 TEST(LibreOfficeSuite, ContentCellsComeInTheOfficesOrder)

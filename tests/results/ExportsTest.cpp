@@ -145,3 +145,55 @@ TEST(CommaDelimitedAndClipboard, ClipboardRetriesUpToAThousandTimes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OriginsExport, QuotesOnlyWhatNeedsQuotes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},          {"", ""},
+        {"a,b", "\"a,b\""},          {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""}, {"cr\rhere", "\"cr\rhere\""},
+        {" lead", "\" lead\""},      {"trail ", "\"trail \""},
+        {"=1+1", "=1+1"}, // a cell's text as it stands: the export keeps every letter
+    };
+    for (const auto& [text, field] : cases)
+        EXPECT_EQ(results::csvField(QString::fromUtf8(text)), QString::fromUtf8(field)) << text;
+}
+
+TEST(OriginsExport, EveryRowWithItsFileSheetAndCellInEitherLayout)
+{
+    MemoryReportList list = oneColumn({});
+    list.addRow(QStringLiteral("Total, 5"));
+    list.setOrigin(0, {QStringLiteral("/d/a.ods"), QStringLiteral("My \"sheet\""), QStringLiteral("B2")}, false);
+    list.addRow(QStringLiteral("between cells"));
+    list.setOrigin(1, {QStringLiteral("/d/b,c.ods"), {}, {}}, false);
+    list.addRow(QStringLiteral("no origin"));
+
+    // Laid out beside the file: the rows that know it change, the texts stay.
+    results::showBesideFile(list, true);
+    EXPECT_EQ(list.text(0, 0), QStringLiteral("/d/a.ods"));
+    EXPECT_EQ(list.text(0, 1), QStringLiteral("Total, 5"));
+    EXPECT_TRUE(list.containsRow(QStringLiteral("/d/a.ods"), QStringLiteral("Total, 5")));
+    EXPECT_FALSE(list.containsItem(QStringLiteral("Total, 5")));
+    EXPECT_EQ(list.text(2, 0), QStringLiteral("no origin"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    ScriptedToolkit toolkit;
+    results::SaveWithOrigins(list, path, toolkit);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("File,Sheet,Cell,Result\r\n"
+                                         "/d/a.ods,\"My \"\"sheet\"\"\",B2,\"Total, 5\"\r\n"
+                                         "\"/d/b,c.ods\",,,between cells\r\n"
+                                         ",,,no origin\r\n"));
+
+    // And back: the same rows as before.
+    results::showBesideFile(list, false);
+    EXPECT_EQ(list.text(0, 0), QStringLiteral("Total, 5"));
+    EXPECT_EQ(list.subItemCount(0), 0);
+    EXPECT_TRUE(list.containsItem(QStringLiteral("Total, 5")));
+}
+
+} // namespace
