@@ -35,6 +35,13 @@ const QString kResultsHint =
 class WholeTextToolTips : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // A result's file keeps its name in view, which tells files apart better than their folders.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0 && index.siblingAtColumn(0).data(TreeReportList::kBesideFileRole).toBool())
+            option->textElideMode = Qt::ElideLeft;
+    }
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override
     {
@@ -117,9 +124,9 @@ void Form1::buildControls()
     splitter->addWidget(files);
     splitter->addWidget(modes);
     splitter->addWidget(resultsBox);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 0);
-    splitter->setStretchFactor(2, 4);
+    splitter->setStretchFactor(2, 5); // the results, with their sheet and cell, need the room most
     splitter->setChildrenCollapsible(false);
 
     QHBoxLayout* bottom = buildBottomBar();
@@ -283,8 +290,8 @@ void Form1::wireControls()
     connect(text1_, &QLineEdit::returnPressed, this, &Form1::PushButton2_Click);
     connect(text6_, &QLineEdit::returnPressed, this, &Form1::PushButton16_Click);
     connect(text2_, &QLineEdit::returnPressed, this, &Form1::PushButton8_Click);
-    resultsActions_ = new ResultsActions(
-        listView2_, *resultsList_, resultsCount_, toolkit_, [this] { removeSelectedRow(*resultsList_); });
+    resultsActions_ = new ResultsActions(listView2_, *resultsList_, resultsCount_, toolkit_,
+                                         [this] { removeSelectedRow(*resultsList_); });
     failureBoxes_->setChecked(settings_.read(QStringLiteral("Failure Boxes"), QStringLiteral("1")) !=
                               QStringLiteral("0"));
     connect(failureBoxes_, &QCheckBox::toggled, this, [this](bool on) {

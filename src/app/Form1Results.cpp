@@ -23,8 +23,8 @@ QString Form1::askSaveFileName(bool* withOrigins)
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save");
-    request.filter = QStringLiteral(
-        "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|CSV with file, sheet and cell (*.csv)|*.csv|");
+    request.filter =
+        QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|CSV with file, sheet and cell (*.csv)|*.csv|");
     request.save = true;
     int chosen = 0;
     request.chosenFilter = &chosen;

@@ -5,11 +5,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QProcess>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -184,7 +184,7 @@ bool QtToolkit::openExternally(const QString& target)
 {
     // A local folder or file by its path, anything else as an address.
     return QDesktopServices::openUrl(QDir::isAbsolutePath(target) ? QUrl::fromLocalFile(target)
-                                                                   : QUrl::fromUserInput(target));
+                                                                  : QUrl::fromUserInput(target));
 }
 
 bool QtToolkit::startProgram(const QString& program, const QStringList& arguments)

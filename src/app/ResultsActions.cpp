@@ -58,9 +58,8 @@ void ResultsActions::openAtCell()
     if (!open.problem.isEmpty())
         toolkit_.messageBox(open.problem, base::OkOnly);
     else if (!toolkit_.startProgram(open.program, open.arguments))
-        toolkit_.messageBox(QStringLiteral("The office could not be started to show ") + origin->file +
-                                QLatin1Char('.'),
-                            base::OkOnly);
+        toolkit_.messageBox(
+            QStringLiteral("The office could not be started to show ") + origin->file + QLatin1Char('.'), base::OkOnly);
 }
 
 void ResultsActions::copySelected()

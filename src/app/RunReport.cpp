@@ -42,7 +42,8 @@ RunReport::RunReport(const extract::RunLog& log, QWidget* parent) : QDialog(pare
 
     const int files = int(log.records().size());
     const int unread = log.unreadFiles();
-    QString words = QStringLiteral("%1 file(s): %2 read, %3 failed").arg(files).arg(files - failed - unread).arg(failed);
+    QString words =
+        QStringLiteral("%1 file(s): %2 read, %3 failed").arg(files).arg(files - failed - unread).arg(failed);
     if (unread > 0)
         words += QStringLiteral(", %1 not read").arg(unread);
     words += QStringLiteral(", %1 s in all.").arg(seconds, 0, 'f', 1);

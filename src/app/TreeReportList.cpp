@@ -1,6 +1,7 @@
 #include "TreeReportList.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -16,12 +17,32 @@ constexpr int kSubItemsRole = Qt::UserRole + 1;
 constexpr int kFileRole = Qt::UserRole + 2;
 constexpr int kSheetRole = Qt::UserRole + 3;
 constexpr int kCellRole = Qt::UserRole + 4;
-constexpr int kBesideFileRole = Qt::UserRole + 5;
+} // namespace
+
+namespace {
+// Hears the list's viewport change size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> resized) : resized_(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
 } // namespace
 
 TreeReportList::TreeReportList(QTreeWidget* tree) : tree_(tree)
 {
     tree_->setColumnCount(0);
+    resizeWatch_ = std::make_unique<ResizeWatch>(tree_->viewport(), [this] { fitColumns(); });
     // Rows go however they are taken away, the list's own calls or the tree's.
     QAbstractItemModel* model = tree_->model();
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &connections_,
@@ -127,7 +148,7 @@ void TreeReportList::setOrigin(int row, const results::Origin& origin, bool besi
     item->setData(0, kFileRole, origin.file);
     item->setData(0, kSheetRole, origin.sheet);
     item->setData(0, kCellRole, origin.cell);
-    item->setData(0, kBesideFileRole, besideFile);
+    item->setData(0, TreeReportList::kBesideFileRole, besideFile);
     countFile(item, +1);
     placeOrigin(row);
     rowsChanged();
@@ -140,14 +161,13 @@ std::optional<results::Origin> TreeReportList::origin(int row) const
     const QVariant file = item->data(0, kFileRole);
     if (file.isNull())
         return std::nullopt;
-    return results::Origin{file.toString(), item->data(0, kSheetRole).toString(),
-                           item->data(0, kCellRole).toString()};
+    return results::Origin{file.toString(), item->data(0, kSheetRole).toString(), item->data(0, kCellRole).toString()};
 }
 
 bool TreeReportList::besideFile(int row) const
 {
     checkRow(row);
-    return tree_->topLevelItem(row)->data(0, kBesideFileRole).toBool();
+    return tree_->topLevelItem(row)->data(0, TreeReportList::kBesideFileRole).toBool();
 }
 
 void TreeReportList::replaceTexts(int row, const QStringList& texts)
@@ -257,22 +277,52 @@ void TreeReportList::applyColumns()
     if (origins)
         captions << QStringLiteral("Sheet") << QStringLiteral("Cell");
     tree_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
+    QHeaderView* header = tree_->header();
+    header->setStretchLastSection(!origins);
     const double pixelsPerTwip = tree_->logicalDpiX() / 1440.0;
     for (int c = 0; c < count; ++c) {
         const int pixels = qRound(columns_[c].width * pixelsPerTwip);
         tree_->setColumnHidden(c, pixels == 0);
         if (pixels > 0)
-            tree_->header()->resizeSection(c, pixels);
+            header->resizeSection(c, pixels);
     }
     if (origins) {
         tree_->setColumnHidden(count, false);
         tree_->setColumnHidden(count + 1, false);
-        tree_->header()->resizeSection(count, tree_->fontMetrics().horizontalAdvance(QStringLiteral("Sheet12345")));
-        tree_->header()->resizeSection(count + 1, tree_->fontMetrics().horizontalAdvance(QStringLiteral("CellAB1234")));
+        fitColumns();
     }
     // The origins move with the columns.
     for (int row = 0; row < tree_->topLevelItemCount(); ++row)
         placeOrigin(row);
+}
+
+void TreeReportList::fitColumns()
+{
+    const int count = int(columns_.size());
+    if (!originColumns_ || count == 0)
+        return;
+    // The sheet and cell take what their usual texts need; of the rest, a file shown beside its
+    // result takes at most half, and the result what is left, so that all is in view.
+    QHeaderView* header = tree_->header();
+    const QFontMetrics metrics = tree_->fontMetrics();
+    const int sheet = metrics.horizontalAdvance(QStringLiteral("Sheet12345"));
+    const int cell = metrics.horizontalAdvance(QStringLiteral("AB1234567"));
+    header->resizeSection(count, sheet);
+    header->resizeSection(count + 1, cell);
+    int room = tree_->viewport()->width() - sheet - cell;
+    std::vector<int> shown;
+    for (int c = 0; c < count; ++c)
+        if (!tree_->isColumnHidden(c))
+            shown.push_back(c);
+    const int least = metrics.horizontalAdvance(QStringLiteral("Result12"));
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+        const int width =
+            std::max(least, std::min(qRound(columns_[shown[i]].width * tree_->logicalDpiX() / 1440.0), room / 2));
+        header->resizeSection(shown[i], width);
+        room -= width;
+    }
+    if (!shown.empty())
+        header->resizeSection(shown.back(), std::max(least, room));
 }
 
 } // namespace app

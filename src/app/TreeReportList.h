@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,6 +16,9 @@ namespace app {
 // A QTreeWidget seen as a report list: top-level items are rows; widths are given in twips.
 class TreeReportList : public results::ReportList {
 public:
+    // The item data role that is true for a row shown beside its file (the path in column 0).
+    static constexpr int kBesideFileRole = Qt::UserRole + 5;
+
     explicit TreeReportList(QTreeWidget* tree);
 
     int rowCount() const override;
@@ -60,6 +64,8 @@ private:
     void applyColumns();
     void checkRow(int row) const;
     void placeOrigin(int row);
+    // With the sheet and cell shown, sizes the columns so that all of them are in view.
+    void fitColumns();
     // Takes a row that goes out of the index and the file counts.
     void forget(const QTreeWidgetItem* item);
     // Counts an item's origin file in or out.
@@ -81,6 +87,7 @@ private:
     QHash<QString, int> files_; // rows of each file
     // Ends the list's connections to the tree's model with the list: the tree outlives it.
     QObject connections_;
+    std::unique_ptr<QObject> resizeWatch_;
     std::function<void()> changed_;
 };
 

@@ -1,7 +1,7 @@
 #include "WindowSetup.h"
-#include <algorithm>
-#include <QScreen>
 #include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #include "base/Paths.h"
 #include "base/Procedure.h"
@@ -145,8 +145,10 @@ void placeWithin(QWidget* window, const QRect& available, QPoint topLeft)
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
     const QSize whole = window->size() + extra;
-    topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - whole.width())));
-    topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - whole.height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - whole.width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - whole.height())));
     window->move(topLeft);
 }
 } // namespace

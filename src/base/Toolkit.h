@@ -21,7 +21,7 @@ struct FileDialogRequest {
     QString filter; // caption|pattern pairs joined by '|', the first one shown
     bool multiSelect = false;
     bool save = false;
-    QString fileName; // proposed name (save dialogs)
+    QString fileName;            // proposed name (save dialogs)
     int* chosenFilter = nullptr; // where a save dialog writes which filter (from 0) was chosen
 };
 

@@ -41,8 +41,8 @@ QString endFiles(ResultsHost& host, const office::Suite& suite, int reached, int
     if (RunLog* log = host.runLog(); log && reached < files && (stopped || suite.unavailable())) {
         const results::ReportList& input = host.inputList();
         for (int row = reached; row < std::min(files, input.rowCount()); ++row)
-            log->begin(input.text(row, 0)).notRead = stopped ? QStringLiteral("stopped")
-                                                             : QStringLiteral("the office could not be started");
+            log->begin(input.text(row, 0)).notRead =
+                stopped ? QStringLiteral("stopped") : QStringLiteral("the office could not be started");
         log->noteChanged();
     }
     if (stopped && reached < files)

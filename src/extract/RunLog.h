@@ -53,8 +53,8 @@ public:
     // How many files the run never came to.
     int unreadFiles() const
     {
-        return int(std::count_if(records_.begin(), records_.end(),
-                                 [](const FileRecord& r) { return !r.notRead.isEmpty(); }));
+        return int(
+            std::count_if(records_.begin(), records_.end(), [](const FileRecord& r) { return !r.notRead.isEmpty(); }));
     }
 
 private:

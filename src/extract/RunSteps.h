@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunHost.h"
 #include "Collectors.h"
+#include "RunHost.h"
 #include "RunLog.h"
 #include "base/Procedure.h"
 #include "office/Office.h"

@@ -157,7 +157,12 @@ protected:
             w->click("PushButton1");
         }
     }
-    QPoint at(int row) const { return list->visualItemRect(list->topLevelItem(row)).center(); }
+    // On the row, within the visible part of the list (its column may be wider than the list).
+    QPoint at(int row) const
+    {
+        const QPoint centre = list->visualItemRect(list->topLevelItem(row)).center();
+        return {std::min(centre.x(), list->viewport()->width() / 2), centre.y()};
+    }
     void press(QPoint position) { QTest::mousePress(list->viewport(), Qt::LeftButton, {}, position); }
     void moveTo(QPoint position)
     {

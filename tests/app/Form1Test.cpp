@@ -2,15 +2,15 @@
 #include "app/QtToolkit.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -738,8 +738,8 @@ TEST_F(Form1Test, AStoppedRunEndsAfterItsCurrentFileAndKeepsItsRows)
         QStringList results;
         for (int row = 0; row < files->topLevelItemCount(); ++row)
             results << files->topLevelItem(row)->text(1);
-        EXPECT_EQ(results, (QStringList{"read", "read", "not read (stopped)", "not read (stopped)",
-                                        "not read (stopped)"}));
+        EXPECT_EQ(results,
+                  (QStringList{"read", "read", "not read (stopped)", "not read (stopped)", "not read (stopped)"}));
         EXPECT_TRUE(report.findChild<QLabel*>(QStringLiteral("Summary"))
                         ->text()
                         .startsWith(QStringLiteral("5 file(s): 2 read, 0 failed, 3 not read, ")));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -89,8 +90,8 @@ TEST_F(ResultsWindowTest, OpenAtCellCopyAndRemoveActOnTheSelectedResult)
     QTest::keyClick(list, Qt::Key_Enter, Qt::ControlModifier);
     EXPECT_EQ(w.toolkit.started.size(), 1);
     ASSERT_FALSE(w.toolkit.messages.empty());
-    EXPECT_TRUE(w.toolkit.messages.back().text.startsWith(
-        QStringLiteral("The office installed here cannot show windows")));
+    EXPECT_TRUE(
+        w.toolkit.messages.back().text.startsWith(QStringLiteral("The office installed here cannot show windows")));
 }
 
 TEST_F(ResultsWindowTest, TheJumpMarkQuotesTheSheetAsTheOfficeReadsIt)
@@ -108,10 +109,28 @@ TEST_F(ResultsWindowTest, TheJumpMarkQuotesTheSheetAsTheOfficeReadsIt)
     for (const auto& c : cases)
         EXPECT_EQ(office::jumpMark(QString::fromUtf8(c.sheet), QString::fromUtf8(c.cell)), QString::fromUtf8(c.mark))
             << c.sheet;
-    const office::VisibleOpen open =
-        office::openAtCell(officeFolder(true), QStringLiteral("/a b/c#d.ods"), QStringLiteral("It's 50% done"),
-                           QStringLiteral("C2"));
+    const office::VisibleOpen open = office::openAtCell(officeFolder(true), QStringLiteral("/a b/c#d.ods"),
+                                                        QStringLiteral("It's 50% done"), QStringLiteral("C2"));
     EXPECT_EQ(open.arguments.last(), QStringLiteral("file:///a%20b/c%23d.ods#$'It''s%2050%25%20done'.C2"));
+}
+
+TEST_F(ResultsWindowTest, TheSheetAndCellAreInViewInEitherLayout)
+{
+    Window w(settingsFile());
+    w.form.show();
+    w.form.resize(1024, 700); // the smallest screen the window is made for
+    w.addFiles({kRuns});
+    w.click("PushButton3");
+    auto* list = w.child<QTreeWidget>("ListView2");
+    for (bool besideFile : {false, true}) {
+        w.option("Check14")->setChecked(besideFile);
+        const QHeaderView* header = list->header();
+        const int cell = header->count() - 1;
+        EXPECT_EQ(list->headerItem()->text(cell), QStringLiteral("Cell"));
+        EXPECT_LE(header->sectionViewportPosition(cell) + header->sectionSize(cell), list->viewport()->width())
+            << besideFile;
+        EXPECT_GT(header->sectionSize(besideFile ? 1 : 0), 50) << besideFile; // the result has room
+    }
 }
 
 TEST_F(ResultsWindowTest, ReturnInAFieldRunsItsMode)

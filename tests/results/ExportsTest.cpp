@@ -151,10 +151,14 @@ namespace {
 TEST(OriginsExport, QuotesOnlyWhatNeedsQuotes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},          {"", ""},
-        {"a,b", "\"a,b\""},          {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"cr\rhere", "\"cr\rhere\""},
-        {" lead", "\" lead\""},      {"trail ", "\"trail \""},
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {" lead", "\" lead\""},
+        {"trail ", "\"trail \""},
         {"=1+1", "=1+1"}, // a cell's text as it stands: the export keeps every letter
     };
     for (const auto& [text, field] : cases)
