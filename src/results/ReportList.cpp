@@ -113,7 +113,7 @@ void showBesideFile(ReportList& list, bool besideFile)
         const std::optional<Origin> origin = list.origin(row);
         if (!origin || list.besideFile(row) == besideFile)
             continue;
-        const Origin kept = *origin;
+        const Origin& kept = *origin;
         const QString result = list.text(row, list.besideFile(row) ? 1 : 0);
         list.replaceTexts(row, besideFile ? QStringList{kept.file, result} : QStringList{result});
         list.setOrigin(row, kept, besideFile);
