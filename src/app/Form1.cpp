@@ -41,7 +41,10 @@ const QString kObject = QStringLiteral("Form1");
 
 QString fileFilterText()
 {
-    return QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|All Files (*.*)|*.*");
+    // The specified choice first; then every spreadsheet the program reads, Excel workbooks included.
+    return QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|"
+                          "Spreadsheets (*.ods *.ots *.sxc *.stc *.fods *.xlsx *.xlsm *.xls *.csv)|"
+                          "*.ods;*.ots;*.sxc;*.stc;*.fods;*.xlsx;*.xlsm;*.xls;*.csv|All Files (*.*)|*.*");
 }
 
 } // namespace

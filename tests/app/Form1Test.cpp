@@ -482,8 +482,10 @@ TEST_F(Form1Test, AddingFilesThroughTheDialog)
     Window w(settingsFile());
     w.toolkit.fileDialogAnswers.push_back([](const base::FileDialogRequest& request) {
         EXPECT_EQ(request.title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-        EXPECT_EQ(request.filter, QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|"
-                                                 "All Files (*.*)|*.*"));
+        EXPECT_EQ(request.filter,
+                  QStringLiteral("Calc Spreadsheets (*.ods;*.ots;*.sxc;*.stc)|*.ods;*.ots;*.sxc;*.stc|"
+                                 "Spreadsheets (*.ods *.ots *.sxc *.stc *.fods *.xlsx *.xlsm *.xls *.csv)|"
+                                 "*.ods;*.ots;*.sxc;*.stc;*.fods;*.xlsx;*.xlsm;*.xls;*.csv|All Files (*.*)|*.*"));
         EXPECT_TRUE(request.multiSelect);
         return QStringLiteral("/data/books") + QChar(0) + QStringLiteral("b.ods") + QChar(0) + QStringLiteral("a.ods");
     });
