@@ -39,6 +39,10 @@ Ns namespaceOf(std::string_view uri)
         {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", Ns::Manifest},
         {"urn:oasis:names:tc:opendocument:xmlns:of:1.2", Ns::Formula},
         {"http://openoffice.org/2004/calc", Ns::OldFormula},
+        {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", Ns::Sheet},
+        {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::Relationships},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::DocRelationships},
+        {"http://schemas.openxmlformats.org/package/2006/content-types", Ns::ContentTypes},
     };
     for (const auto& [name, ns] : known)
         if (uri == name)

@@ -29,6 +29,11 @@ enum class Ns : unsigned char {
     Manifest,
     Formula,
     OldFormula,
+    // Office Open XML (transitional): a workbook's parts, its relationships and content types.
+    Sheet,
+    Relationships,
+    DocRelationships,
+    ContentTypes,
     Other
 };
 

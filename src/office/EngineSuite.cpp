@@ -2,6 +2,7 @@
 
 #include "BuiltinDocument.h"
 #include "PackageCheck.h"
+#include "xlsx/Workbook.h"
 
 namespace office {
 
@@ -61,7 +62,7 @@ std::unique_ptr<Document> EngineSuite::loadHidden(const QString& path)
     odf::Book book;
     const auto start = std::chrono::steady_clock::now();
     try {
-        book = odf::readBook(path, limits_);
+        book = xlsx::isWorkbookPath(path) ? xlsx::readWorkbook(path, limits_) : odf::readBook(path, limits_);
     } catch (const odf::ReadError& e) {
         // A file past a bound fails whatever the engine; the office may still repair a damaged one.
         if (engine_ == Engine::Builtin || e.kind() != odf::ReadError::Kind::Damaged)

@@ -6,7 +6,9 @@
 #include "odf/Xml.h"
 #include "odf/Zip.h"
 #include "office/CellWalk.h"
+#include "xlsx/Workbook.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -90,6 +92,49 @@ TEST(Corpus, EverySoundFileReadsTheSameTextsBothWays)
     for (auto it = handedOver.begin(); it != handedOver.end(); ++it)
         std::printf("  %3d  %s\n", it.value(), qPrintable(it.key()));
     EXPECT_GT(loaded, 0);
+}
+
+// Excel workbooks nobody here wrote: what the built-in reader takes itself it reads exactly as the
+// office does; the rest it hands over with a reason, or refuses as damaged.
+TEST(Corpus, EveryExcelWorkbookTheReaderTakesReadsAsInTheOffice)
+{
+    const QString dir = QStringLiteral(TABULYNX_SOURCE_DIR "/../shared/xlcorpus");
+    const QStringList names = QDir(dir).entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files);
+    if (names.isEmpty())
+        GTEST_SKIP() << "the shared Excel corpus is not present";
+    // The office takes longer than its bound on this one (a comment's drawing): nothing to compare with.
+    const QStringList officeFails{QStringLiteral("xlsxwriter-comment03.xlsx")};
+    int taken = 0, refused = 0;
+    QMap<QString, int> handedOver;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        odf::Book book;
+        try {
+            book = xlsx::readWorkbook(dir + QLatin1Char('/') + name);
+        } catch (const odf::ReadError&) {
+            ++refused; // damaged, encrypted or a bomb: the office path decides what it is
+            continue;
+        }
+        if (!book.needsOffice.isEmpty()) {
+            ++handedOver[book.needsOffice];
+            continue;
+        }
+        ++taken;
+        if (officeFails.contains(name))
+            continue;
+        const auto document = sharedOffice().loadHidden(dir + QLatin1Char('/') + name);
+        ASSERT_EQ(int(book.sheets.size()), document->sheetCount());
+        for (int i = 0; i < document->sheetCount(); ++i) {
+            const auto sheet = document->sheet(i);
+            EXPECT_EQ(book.sheets[size_t(i)].name, sheet->name());
+            EXPECT_EQ(odf::officeCells(book.sheets[size_t(i)].cells), office::nonEmptyCells(*sheet)) << "sheet " << i;
+        }
+    }
+    std::printf("Excel corpus: %d of %d workbooks taken by the built-in reader, %d refused; handed over:\n", taken,
+                int(names.size()), refused);
+    for (auto it = handedOver.begin(); it != handedOver.end(); ++it)
+        std::printf("  %3d  %s\n", it.value(), qPrintable(it.key()));
+    EXPECT_GT(taken, 0);
 }
 
 // The built-in reader's XML stream reads every part of every package as Qt's reader does, and
