@@ -10,7 +10,6 @@ using odf::ReadError;
 using odf::XmlStream;
 
 namespace {
-constexpr qint64 kMaxSmallPart = 16 << 20; // relationships and content types
 
 QString folderOf(const QString& part)
 {

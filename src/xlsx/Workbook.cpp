@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include "NumberFormats.h"
 #include "Parts.h"
 #include "odf/DataStyle.h"
 
@@ -63,8 +64,8 @@ QString errorText(const QString& value)
 class SheetReader {
 public:
     SheetReader(const std::vector<QString>& strings, const std::vector<CellFormat>& formats, const odf::Limits& limits,
-                qint64& claimed)
-        : strings_(strings), formats_(formats), limits_(limits), claimed_(claimed)
+                qint64& claimed, bool date1904)
+        : strings_(strings), formats_(formats), limits_(limits), claimed_(claimed), date1904_(date1904)
     {
     }
 
@@ -220,16 +221,23 @@ private:
         const std::string bytes = value.trimmed().toStdString();
         if (!odf::XmlValue(bytes).toFiniteDouble(number))
             odf::needOffice(QStringLiteral("a number the reader does not know"));
-        if (!isGeneral(format))
-            odf::needOffice(QStringLiteral("a number format the reader does not know yet"));
-        return odf::generalNumber(number);
+        if (isGeneral(format))
+            return odf::generalNumber(number);
+        const odf::DataStyles::Style* style =
+            format.code.isEmpty() ? builtinFormat(format.numFmtId) : customFormat(format.code, customFormats_);
+        // Dates count their days from 1899-12-30 in the office; a 1904 workbook's from 1904-01-01.
+        const bool dated = style && (style->family == odf::DataStyles::Style::Date ||
+                                     (style->family == odf::DataStyles::Style::Time && !style->duration));
+        return dataStyles_.number(style, dated && date1904_ ? number + 1462 : number);
     }
 
     static QString stringText(const QString& text, const CellFormat& format)
     {
         // A format's text section (and the padding around it) changes what a string shows.
+        // A last section of "@" alone shows the text as it is.
+        const QString code = format.code.endsWith(QLatin1String(";@")) ? format.code.chopped(2) : format.code;
         if (!isGeneral(format) && !isText(format) &&
-            (format.code.isEmpty() ? format.numFmtId >= 37 : format.code.contains(QLatin1Char('@'))))
+            (format.code.isEmpty() ? format.numFmtId >= 37 : code.contains(QLatin1Char('@'))))
             odf::needOffice(QStringLiteral("a text in a format with a text section"));
         return text;
     }
@@ -258,6 +266,9 @@ private:
     const std::vector<CellFormat>& formats_;
     const odf::Limits& limits_;
     qint64& claimed_;
+    bool date1904_;
+    odf::DataStyles dataStyles_;
+    mutable std::map<QString, odf::DataStyles::Style> customFormats_;
     qint64 texts_ = 0;
     int row_ = -1;
     int column_ = -1;
@@ -297,7 +308,7 @@ odf::Book readPackage(const QString& path, const odf::Limits& limits)
         if (sheet.name.isEmpty() || sheet.name.contains(unusable) || sheet.name.startsWith(QLatin1Char('\'')) ||
             sheet.name.endsWith(QLatin1Char('\'')) || !names.insert(sheet.name.toLower()).second)
             odf::needOffice(QStringLiteral("a sheet name the office changes"));
-        SheetReader reader(strings, formats, limits, claimed);
+        SheetReader reader(strings, formats, limits, claimed, workbook.date1904);
         odf::BookSheet read{sheet.name, {}, false, {}};
         package.read(sheet.part, [&](XmlStream& in) { read.cells = reader.read(in); });
         book.sheets.push_back(std::move(read));

@@ -102,8 +102,10 @@ TEST(Corpus, EveryExcelWorkbookTheReaderTakesReadsAsInTheOffice)
     const QStringList names = QDir(dir).entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files);
     if (names.isEmpty())
         GTEST_SKIP() << "the shared Excel corpus is not present";
-    // The office takes longer than its bound on this one (a comment's drawing): nothing to compare with.
-    const QStringList officeFails{QStringLiteral("xlsxwriter-comment03.xlsx")};
+    // The office takes longer than its bound on the first (a comment's drawing) and refuses the
+    // second as damaged, though its parts read as well-formed XML: nothing to compare with.
+    const QStringList officeFails{QStringLiteral("xlsxwriter-comment03.xlsx"),
+                                  QStringLiteral("tealeg-panic_test.xlsx")};
     int taken = 0, refused = 0;
     QMap<QString, int> handedOver;
     for (const QString& name : names) {

@@ -3,11 +3,15 @@
 #include "xlsx/Workbook.h"
 #include "ForeignOds.h"
 #include "OfficeFixture.h"
+#include "odf/Xml.h"
 #include "odf/Zip.h"
+#include "xlsx/NumberFormats.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,7 @@ public:
     QByteArray numberFormats;
     QByteArray workbookType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
     QByteArray ns = kMain;
+    QByteArray workbookProperties; // e.g. <workbookPr date1904="1"/>
 
     QString write(const QString& path, const std::vector<SheetSpec>& sheets) const
     {
@@ -64,8 +69,8 @@ public:
         parts.push_back({"xl/looks.xml", "<styleSheet xmlns=\"" + ns + "\"><numFmts>" + numberFormats +
                                              "</numFmts><cellXfs>" + cellFormats + "</cellXfs></styleSheet>"});
         parts.push_back({"xl/_rels/book.xml.rels", rels(workbookRels)});
-        parts.push_back({workbookPart, "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + kDocRels + "\"><sheets>" + list +
-                                           "</sheets></workbook>"});
+        parts.push_back({workbookPart, "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + kDocRels + "\">" +
+                                           workbookProperties + "<sheets>" + list + "</sheets></workbook>"});
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(zipPackage(parts));
@@ -104,7 +109,11 @@ void expectAsInTheOffice(const QString& path)
     ASSERT_EQ(book.sheets.size(), office.size());
     for (size_t i = 0; i < office.size(); ++i) {
         EXPECT_EQ(book.sheets[i].name, office[i].first);
-        EXPECT_EQ(odf::officeCells(book.sheets[i].cells), office[i].second) << "sheet " << i;
+        const std::vector<office::CellText> read = odf::officeCells(book.sheets[i].cells);
+        EXPECT_EQ(read.size(), office[i].second.size()) << "sheet " << i;
+        // Each differing cell on its own line: which format, which value.
+        for (size_t k = 0; k < std::min(read.size(), office[i].second.size()); ++k)
+            EXPECT_EQ(read[k], office[i].second[k]) << "sheet " << i;
     }
 }
 
@@ -150,6 +159,134 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
                       {"Ünïcødé sheet", "</sheetData>"}}));
 }
 
+// Excel's built-in number formats over seeded random values of every size and sign, and dates
+// of both date systems, as the office shows them after mapping each onto a format of its own.
+TEST_F(WorkbookTest, BuiltInNumberFormatsAsTheOfficeShowsThem)
+{
+    const int ids[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 32, 45, 46, 47};
+    // A longer campaign: TABULYNX_XLSX_SEED and TABULYNX_XLSX_VALUES (values of each format).
+    std::mt19937 random(qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED")
+                            ? qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED")
+                            : 20261214);
+    const int values = qEnvironmentVariableIntValue("TABULYNX_XLSX_VALUES")
+                           ? qEnvironmentVariableIntValue("TABULYNX_XLSX_VALUES")
+                           : 40;
+    auto value = [&]() -> double {
+        std::uniform_real_distribution<double> unit(0, 1);
+        switch (random() % 6) {
+        case 0:
+            return double(int(random() % 200000) - 100000);
+        case 1:
+            return std::round((unit(random) - 0.3) * 1e6) / 1000;
+        case 2:
+            return unit(random) * 60000; // a date and time
+        case 3:
+            return std::round(unit(random) * 86400) / 86400; // a time of day to the second
+        case 4:
+            return (unit(random) - 0.5) * std::pow(10.0, int(random() % 24) - 12);
+        default:
+            return std::round(unit(random) * 1000) / 8;
+        }
+    };
+    // Values on the edges the reader leaves to the office (a time a hair before midnight) are
+    // drawn again: the test is of the texts it takes.
+    auto taken = [](int id, double v) {
+        try {
+            const odf::DataStyles styles;
+            const auto* style = xlsx::builtinFormat(id);
+            styles.number(style, v);
+            styles.number(style, v + 1462); // as a 1904 workbook's date
+            return true;
+        } catch (const odf::NeedsOffice&) {
+            return false;
+        }
+    };
+    XlsxWriter writer;
+    writer.cellFormats = "<xf numFmtId=\"0\"/>";
+    QByteArray rows;
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        writer.cellFormats += "<xf numFmtId=\"" + QByteArray::number(ids[i]) + "\"/>";
+        rows += "<row r=\"" + QByteArray::number(int(i) + 1) + "\">";
+        // Dates and times within the office's calendar; numbers of every size.
+        const bool dated = (ids[i] >= 14 && ids[i] <= 22) || ids[i] >= 27;
+        for (int k = 0; k < values; ++k) {
+            double v = value();
+            if (dated)
+                v = std::fmod(std::fabs(v), 100000);
+            if (!taken(ids[i], v)) {
+                --k;
+                continue;
+            }
+            rows += "<c s=\"" + QByteArray::number(int(i) + 1) + "\"><v>" + QByteArray::number(v, 'g', 17) + "</v></c>";
+        }
+        rows += "</row>";
+    }
+    expectAsInTheOffice(writer.write(path("formats.xlsx"), {{"S", rows + "</sheetData>"}}));
+    writer.workbookProperties = "<workbookPr date1904=\"1\"/>";
+    expectAsInTheOffice(writer.write(path("formats1904.xlsx"), {{"S", rows + "</sheetData>"}}));
+}
+
+// Format codes as workbooks of other programs carry them, drawn from a seeded grammar of the
+// codes the reader takes: digits, percentages, exponents; dates and times in every order, with
+// escaped and quoted literals, en-US locale tags and text sections.
+TEST_F(WorkbookTest, TheWorkbooksOwnFormatCodesAsTheOfficeShowsThem)
+{
+    std::mt19937 random(
+        qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED") ? qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED") : 7);
+    auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
+    const QStringList numbers{"0",          "0.0",       "0.000000", "#,##0",          "#,##0.00",
+                              "#,##0.000",  "0%",        "0.0%",     "0.00%",          "0.00E+00",
+                              "0.0E+000",   "00000",     "#.00",     "000.0",          "\"$\"#,##0.00",
+                              "0.0\" kg\"", "\\€ #,##0", "(0.00)",   "#,##0\\ \"pcs\""};
+    const QStringList dateTokens{"d", "dd", "ddd", "dddd", "m", "mm", "mmm", "mmmm", "yy", "yyyy"};
+    const QStringList timeTokens{"h:mm", "hh:mm", "h:mm:ss", "hh:mm:ss", "h:mm AM/PM", "h:mm:ss AM/PM", "mm:ss"};
+    const QStringList separators{"/", "-", ".", " ", "\\-", "\\ ", "\", \"", "\\,\\ "};
+    QStringList codes;
+    for (int i = 0; i < 60; ++i) {
+        QString code;
+        if (i % 3 == 0) {
+            code = pick(numbers);
+        } else {
+            const int tokens = 1 + int(random() % 3);
+            for (int t = 0; t < tokens; ++t)
+                code += (t ? pick(separators) : QString()) + pick(dateTokens);
+            if (i % 3 == 2)
+                code += pick(separators) + pick(timeTokens);
+        }
+        if (random() % 4 == 0)
+            code = "[$-409]" + code;
+        if (random() % 3 == 0)
+            code += ";@";
+        codes << code;
+    }
+    std::uniform_real_distribution<double> dates(1, 80000);
+    XlsxWriter writer;
+    writer.cellFormats = "<xf numFmtId=\"0\"/>";
+    QByteArray rows;
+    odf::DataStyles styles;
+    std::map<QString, odf::DataStyles::Style> cache;
+    for (int i = 0; i < codes.size(); ++i) {
+        writer.numberFormats += "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\"" +
+                                codes[i].toHtmlEscaped().toUtf8() + "\"/>";
+        writer.cellFormats += "<xf numFmtId=\"" + QByteArray::number(164 + i) + "\"/>";
+        rows += "<row r=\"" + QByteArray::number(i + 1) + "\">";
+        for (int k = 0; k < 12; ++k) {
+            // Dates a quarter of a second past a whole second, away from the edges the reader leaves alone.
+            const double v =
+                i % 3 == 0 && k % 2 ? (dates(random) - 40000) / 7 : (std::round(dates(random) * 86400) + 0.25) / 86400;
+            try {
+                styles.number(xlsx::customFormat(codes[i], cache), v);
+            } catch (const odf::NeedsOffice& e) {
+                ADD_FAILURE() << codes[i].toStdString() << " " << v << ": " << e.reason.toStdString();
+                continue;
+            }
+            rows += "<c s=\"" + QByteArray::number(i + 1) + "\"><v>" + QByteArray::number(v, 'g', 17) + "</v></c>";
+        }
+        rows += "<c t=\"inlineStr\" s=\"" + QByteArray::number(i + 1) + "\"><is><t>text</t></is></c></row>";
+    }
+    expectAsInTheOffice(writer.write(path("codes.xlsx"), {{"S", rows + "</sheetData>"}}));
+}
+
 TEST_F(WorkbookTest, WhatItDoesNotKnowGoesToTheOffice)
 {
     const struct {
@@ -159,11 +296,13 @@ TEST_F(WorkbookTest, WhatItDoesNotKnowGoesToTheOffice)
         QByteArray cellFormats;
         const char* reason;
     } cases[] = {
-        {"a decimal format", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c></row>", "",
-         "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>", "a number format the reader does not know yet"},
+        {"a currency format", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c></row>", "",
+         "<xf numFmtId=\"0\"/><xf numFmtId=\"7\"/>", "a number format the reader does not know yet"},
+        {"a number in the text format", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c></row>", "",
+         "<xf numFmtId=\"0\"/><xf numFmtId=\"49\"/>", "a number in the text format"},
         {"a format of the workbook's own", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c></row>",
-         "<numFmt numFmtId=\"164\" formatCode=\"0.0&quot; kg&quot;\"/>", "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>",
-         "a number format the reader does not know yet"},
+         "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00_);(#,##0.00)\"/>",
+         "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>", "a number format the reader does not know yet"},
         {"a text section", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
          "<numFmt numFmtId=\"164\" formatCode=\"0;-0;0;&quot;[&quot;@&quot;]&quot;\"/>",
          "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>", "a text in a format with a text section"},
