@@ -140,8 +140,7 @@ WorkbookPart readWorkbookPart(Package& package, const QString& part)
                         const auto r = byId.constFind(text(in.attribute(Ns::DocRelationships, "id")));
                         if (r == byId.cend() || r->external)
                             odf::needOffice(QStringLiteral("a sheet without its part"));
-                        workbook.sheets.push_back({text(in.attribute(Ns::None, "name")),
-                                                   r->type == QLatin1String("worksheet") ? r->target : QString()});
+                        workbook.sheets.push_back({text(in.attribute(Ns::None, "name")), r->target, r->type});
                     }
                     in.skip();
                 }
@@ -230,12 +229,29 @@ std::vector<CellFormat> readCellFormats(Package& package, const QString& part)
 
 QString unescapeText(const QString& text)
 {
-    // What the office makes of an escaped character (a carriage return before a line feed goes)
-    // is its own: such texts are left to it.
-    static const QRegularExpression escape(QStringLiteral("_x[0-9A-Fa-f]{4}_"));
-    if (text.contains(QLatin1String("_x")) && text.contains(escape))
-        odf::needOffice(QStringLiteral("a text with an escaped character"));
-    return text;
+    if (!text.contains(QLatin1Char('_')))
+        return text;
+    // The office decodes only what XML cannot hold (control characters) and the escaped
+    // underscore; a carriage return before a line feed goes (measured).
+    static const QRegularExpression escape(QStringLiteral("_([xX])([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const ushort code = m.captured(2).toUShort(nullptr, 16);
+        const bool decoded = code < 0x20 || code == '_';
+        if (decoded && m.captured(1) == QLatin1String("X"))
+            odf::needOffice(QStringLiteral("a text with an escaped character"));
+        out += text.mid(at, m.capturedStart() - at);
+        out += decoded ? QString(QChar(code)) : m.captured(0);
+        at = m.capturedEnd();
+    }
+    out += text.mid(at);
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // A lone one the office keeps or makes a line break as the rest of the text has them.
+    if (out.contains(QLatin1Char('\r')))
+        odf::needOffice(QStringLiteral("a text with a lone carriage return"));
+    return out;
 }
 
 } // namespace xlsx

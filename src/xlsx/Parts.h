@@ -47,7 +47,8 @@ private:
 struct WorkbookPart {
     struct Sheet {
         QString name;
-        QString part; // empty for a sheet of another kind than a worksheet
+        QString part;
+        QString type; // the relationship's: worksheet, chartsheet, dialogsheet, ...
     };
     std::vector<Sheet> sheets;
     bool date1904 = false;
@@ -67,7 +68,8 @@ struct CellFormat {
 };
 std::vector<CellFormat> readCellFormats(Package& package, const QString& part);
 
-// A string's text; one with `_xHHHH_` escapes is left to the office.
+// A string's text as the office shows it: `_xHHHH_` escapes of control characters and of the
+// underscore decoded, others kept as written.
 QString unescapeText(const QString& text);
 
 } // namespace xlsx

@@ -302,15 +302,23 @@ odf::Book readPackage(const QString& path, const odf::Limits& limits)
     qint64 claimed = 0;
     std::set<QString> names;
     for (const WorkbookPart::Sheet& sheet : workbook.sheets) {
-        if (sheet.part.isEmpty())
-            odf::needOffice(QStringLiteral("a chart sheet or another sheet that holds no cells"));
+        // A chart or dialog sheet is a sheet without cells in the office.
+        const bool cellless = sheet.type == QLatin1String("chartsheet") || sheet.type == QLatin1String("dialogsheet");
+        if (!cellless && sheet.type != QLatin1String("worksheet"))
+            odf::needOffice(QStringLiteral("a sheet of a kind the reader does not know"));
         static const QRegularExpression unusable(QStringLiteral("[][*?:/\\\\]"));
         if (sheet.name.isEmpty() || sheet.name.contains(unusable) || sheet.name.startsWith(QLatin1Char('\'')) ||
             sheet.name.endsWith(QLatin1Char('\'')) || !names.insert(sheet.name.toLower()).second)
             odf::needOffice(QStringLiteral("a sheet name the office changes"));
         SheetReader reader(strings, formats, limits, claimed, workbook.date1904);
         odf::BookSheet read{sheet.name, {}, false, {}};
-        package.read(sheet.part, [&](XmlStream& in) { read.cells = reader.read(in); });
+        if (!cellless) {
+            // The office builds a pivot table's cells anew, in its own words ("Total Result").
+            for (const Package::Relationship& r : package.relationships(sheet.part))
+                if (r.type == QLatin1String("pivotTable"))
+                    odf::needOffice(QStringLiteral("a pivot table"));
+            package.read(sheet.part, [&](XmlStream& in) { read.cells = reader.read(in); });
+        }
         book.sheets.push_back(std::move(read));
     }
     if (claimed * 2 > limits.keepBytes)

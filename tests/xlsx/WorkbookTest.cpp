@@ -36,7 +36,8 @@ public:
     QByteArray numberFormats;
     QByteArray workbookType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
     QByteArray ns = kMain;
-    QByteArray workbookProperties; // e.g. <workbookPr date1904="1"/>
+    QByteArray workbookProperties;                         // e.g. <workbookPr date1904="1"/>
+    std::vector<std::array<QByteArray, 3>> firstSheetRels; // id, type, target
 
     QString write(const QString& path, const std::vector<SheetSpec>& sheets) const
     {
@@ -61,6 +62,8 @@ public:
             parts.push_back({"xl/" + part, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + ns +
                                                "\"><sheetData>" + sheets[i].data + "</worksheet>"});
         }
+        if (!firstSheetRels.empty())
+            parts.push_back({"xl/sheets/_rels/s0.xml.rels", rels(firstSheetRels)});
         if (!sharedStrings.isEmpty()) {
             workbookRels.push_back({"rIdS", "sharedStrings", "strings.xml"});
             parts.push_back({"xl/strings.xml", "<sst xmlns=\"" + ns + "\">" + sharedStrings + "</sst>"});
@@ -131,7 +134,9 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
                            "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>"
                            "<si><t xml:space=\"preserve\">  spaced  </t></si>"
                            "<si><t>two\nlines &amp; &lt;more&gt;</t></si>"
-                           "<si><t>Zürich € 東京</t></si>";
+                           "<si><t>Zürich € 東京</t></si>"
+                           // Escapes: the office decodes control characters and the underscore only.
+                           "<si><t>a_x000D_\nb _x0009_ _x0001_ _x005F_x0041_ _x0041_ _x00E9_ x_x000a_y</t></si>";
     writer.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"49\"/>";
     const QByteArray numbers =
         "<row r=\"1\"><c r=\"A1\"><v>42</v></c><c r=\"B1\"><v>-0.5</v></c>"
@@ -141,7 +146,8 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
                                "<c r=\"C3\" t=\"s\"><v>2</v></c><c r=\"D3\" t=\"s\"><v>3</v></c>"
                                "<c r=\"E3\" t=\"s\" s=\"1\"><v>4</v></c>"
                                "<c r=\"F3\" t=\"inlineStr\"><is><t>inline</t></is></c>"
-                               "<c r=\"G3\" t=\"inlineStr\"><is><r><t>rich </t></r><r><t>inline</t></r></is></c></row>";
+                               "<c r=\"G3\" t=\"inlineStr\"><is><r><t>rich </t></r><r><t>inline</t></r></is></c>"
+                               "<c r=\"H3\" t=\"s\"><v>5</v></c></row>";
     // Cells and rows without references follow the ones before them, as streaming writers write.
     const QByteArray unreferenced =
         "<row><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c><c/><c t=\"e\"><v>#DIV/0!</v></c>"
@@ -318,8 +324,11 @@ TEST_F(WorkbookTest, WhatItDoesNotKnowGoesToTheOffice)
          "<xf numFmtId=\"0\"/>", "a formula that the office recalculates or links elsewhere"},
         {"a formula without its result", "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c></row>", "", "<xf numFmtId=\"0\"/>",
          "a formula without a stored result"},
-        {"an escaped character", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c></row>", "",
-         "<xf numFmtId=\"0\"/>", "a text with an escaped character"},
+        {"a lone carriage return", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c></row>", "",
+         "<xf numFmtId=\"0\"/>", "a text with a lone carriage return"},
+        {"an escaped control character written with a capital X",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_X000D_b</t></is></c></row>", "", "<xf numFmtId=\"0\"/>",
+         "a text with an escaped character"},
         {"a text under a merged cell",
          "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row></sheetData><mergeCells><mergeCell "
          "ref=\"A1:B1\"/></mergeCells>",
@@ -347,6 +356,11 @@ TEST_F(WorkbookTest, WhatItDoesNotKnowGoesToTheOffice)
     strict.ns = "http://purl.oclc.org/ooxml/spreadsheetml/main";
     EXPECT_EQ(xlsx::readWorkbook(strict.write(path("strict.xlsx"), {{"S", "</sheetData>"}})).needsOffice,
               QStringLiteral("a workbook of another kind (strict Open XML or older)"));
+    XlsxWriter pivot;
+    pivot.firstSheetRels = {{"rId1", "pivotTable", "../pivotTables/pivotTable1.xml"}};
+    EXPECT_EQ(xlsx::readWorkbook(pivot.write(path("pivot.xlsx"), {{"S", "<row><c><v>1</v></c></row></sheetData>"}}))
+                  .needsOffice,
+              QStringLiteral("a pivot table"));
     XlsxWriter addIn;
     addIn.workbookType = "application/vnd.ms-excel.addin.macroEnabled.main+xml";
     EXPECT_TRUE(xlsx::readWorkbook(addIn.write(path("addin.xlsx"), {{"S", "</sheetData>"}}))
