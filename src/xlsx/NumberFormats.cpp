@@ -221,17 +221,29 @@ Style dateStyle(const QString& code)
 Style numberStyle(const QString& code)
 {
     static const QRegularExpression shape(QStringLiteral("^(#,##0|#,#0|#,0|#|0+|#+0+)(\\.(0+))?(E\\+(0+))?(%?)"));
+    // A currency symbol of en-US ("[$$-409]", "[$USD]") before or after the digits.
+    static const QRegularExpression currency(QStringLiteral("\\[\\$([^\\]\\-]+)(-409)?\\]"));
+    QString symbol;
+    bool symbolFirst = false;
+    QString rest = code;
+    if (const QRegularExpressionMatch c = currency.match(code); c.hasMatch()) {
+        symbol = c.captured(1);
+        symbolFirst = c.capturedStart() == 0;
+        if (!symbolFirst && c.capturedEnd() != code.size())
+            unknownCode();
+        rest.remove(c.capturedStart(), c.capturedLength());
+    }
     QString before;
     qsizetype at = 0;
-    while (at < code.size() && code[at] != QLatin1Char('0') && code[at] != QLatin1Char('#'))
-        if (!literalAt(code, at, before))
+    while (at < rest.size() && rest[at] != QLatin1Char('0') && rest[at] != QLatin1Char('#'))
+        if (!literalAt(rest, at, before))
             unknownCode();
-    const QRegularExpressionMatch m = shape.match(code.mid(at));
+    const QRegularExpressionMatch m = shape.match(rest.mid(at));
     if (!m.hasMatch())
         unknownCode();
     QString after;
-    for (at += m.capturedLength(); at < code.size();)
-        if (code[at] == QLatin1Char('%') || !literalAt(code, at, after))
+    for (at += m.capturedLength(); at < rest.size();)
+        if (rest[at] == QLatin1Char('%') || !literalAt(rest, at, after))
             unknownCode();
     const QString integer = m.captured(1);
     Part n = number(int(m.captured(3).size()), integer.contains(QLatin1Char(',')),
@@ -248,6 +260,14 @@ Style numberStyle(const QString& code)
     }
     if (!after.isEmpty())
         s.parts.push_back(literal(after.toUtf8().constData()));
+    if (!symbol.isEmpty()) {
+        if (s.family == Style::Percentage || n.exponentDigits >= 0)
+            unknownCode();
+        Part sign = part(Part::Currency);
+        sign.text = symbol;
+        s.family = Style::Currency;
+        symbolFirst ? void(s.parts.insert(s.parts.begin(), sign)) : s.parts.push_back(sign);
+    }
     return s;
 }
 
@@ -265,7 +285,8 @@ const odf::DataStyles::Style* customFormat(const QString& code, std::map<QString
         section.chop(2);
     if (section.startsWith(QLatin1String("[$-409]")))
         section = section.mid(7);
-    if (section.isEmpty() || section.contains(QLatin1Char(';')) || section.contains(QLatin1Char('[')) ||
+    static const QRegularExpression currencyOnly(QStringLiteral("^[^\\[]*(\\[\\$[^\\]\\-]+(-409)?\\])?[^\\[]*$"));
+    if (section.isEmpty() || section.contains(QLatin1Char(';')) || !currencyOnly.match(section).hasMatch() ||
         section.contains(QLatin1Char('*')) || section.contains(QLatin1Char('_')) ||
         section.contains(QLatin1Char('?')) || section.contains(QLatin1Char('@')))
         unknownCode();
