@@ -122,19 +122,20 @@ private:
         if (column <= column_ || column >= odf::kMaxColumns)
             odf::needOffice(QStringLiteral("cells out of order or past the office's last column"));
         column_ = column;
-        const QString type = in.attribute(Ns::None, "t").toString();
+        const std::string type(in.attribute(Ns::None, "t").bytes());
         int style = 0;
         const odf::XmlValue s = in.attribute(Ns::None, "s");
         if (!s.isNull() && (!s.toInteger(style) || style < 0 || size_t(style) >= std::max<size_t>(formats_.size(), 1)))
             odf::needOffice(QStringLiteral("a cell format that is not there"));
-        const CellFormat format = formats_.empty() ? CellFormat{} : formats_[size_t(style)];
+        static const CellFormat general;
+        const CellFormat& format = formats_.empty() ? general : formats_[size_t(style)];
 
-        QString value;
+        std::string value;
         QString inline_;
         bool hasValue = false, hasInline = false, hasFormula = false;
         while (in.nextChild()) {
             if (in.is(Ns::Sheet, "v")) {
-                value = in.elementText();
+                value = elementBytes(in);
                 hasValue = true;
             } else if (in.is(Ns::Sheet, "is")) {
                 inline_ = inlineString(in);
@@ -167,6 +168,24 @@ private:
         cells_.push_back({row, column, text});
     }
 
+    // An element's text as its bytes: a value is read for every cell, and seldom as a text.
+    static std::string elementBytes(XmlStream& in)
+    {
+        std::string bytes;
+        for (int depth = 1; depth > 0;) {
+            const XmlStream::Token token = in.next();
+            if (token == XmlStream::StartElement)
+                ++depth;
+            else if (token == XmlStream::EndElement)
+                --depth;
+            else if (token == XmlStream::Characters)
+                bytes += in.text();
+            else
+                break;
+        }
+        return bytes;
+    }
+
     static QString inlineString(XmlStream& in)
     {
         QString text;
@@ -193,33 +212,42 @@ private:
         return f.code.isEmpty() ? f.numFmtId == 49 : f.code == QLatin1String("@");
     }
 
-    QString shownText(const QString& type, const QString& value, bool hasValue, const QString& inlineText,
+    QString shownText(const std::string& type, const std::string& value, bool hasValue, const QString& inlineText,
                       bool hasInline, const CellFormat& format) const
     {
-        if (type == QLatin1String("inlineStr") || (type.isEmpty() && hasInline && !hasValue))
+        if (type == "inlineStr" || (type.empty() && hasInline && !hasValue))
             return stringText(inlineText, format);
         if (!hasValue)
             return {};
-        if (type == QLatin1String("s")) {
+        if (type == "s") {
             qint64 index = -1;
-            if (!odf::XmlValue(value.toStdString()).toInteger(index) || index < 0 || size_t(index) >= strings_.size())
+            if (!odf::XmlValue(value).toInteger(index) || index < 0 || size_t(index) >= strings_.size())
                 odf::needOffice(QStringLiteral("a shared string that is not there"));
             return stringText(strings_[size_t(index)], format);
         }
-        if (type == QLatin1String("str"))
-            return stringText(unescapeText(value), format);
-        if (type == QLatin1String("e"))
-            return errorText(value);
-        if (type == QLatin1String("b")) {
-            if (!isGeneral(format) || (value != QLatin1String("0") && value != QLatin1String("1")))
+        if (type.empty() || type == "n")
+            return numberText(value, format);
+        const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (type == "str")
+            return stringText(unescapeText(text), format);
+        if (type == "e")
+            return errorText(text);
+        if (type == "b") {
+            if (!isGeneral(format) || (value != "0" && value != "1"))
                 odf::needOffice(QStringLiteral("a truth value in a format the reader does not know"));
-            return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            return value == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         }
-        if (!type.isEmpty() && type != QLatin1String("n"))
-            odf::needOffice(QStringLiteral("a cell of type %1").arg(type));
+        odf::needOffice(QStringLiteral("a cell of type %1").arg(QString::fromStdString(type)));
+    }
+
+    QString numberText(const std::string& value, const CellFormat& format) const
+    {
+        const size_t first = value.find_first_not_of(" \t\r\n");
+        const size_t last = value.find_last_not_of(" \t\r\n");
+        const std::string_view digits =
+            first == std::string::npos ? std::string_view() : std::string_view(value).substr(first, last - first + 1);
         double number = 0;
-        const std::string bytes = value.trimmed().toStdString();
-        if (!odf::XmlValue(bytes).toFiniteDouble(number))
+        if (!odf::XmlValue(digits).toFiniteDouble(number))
             odf::needOffice(QStringLiteral("a number the reader does not know"));
         if (isGeneral(format))
             return odf::generalNumber(number);
