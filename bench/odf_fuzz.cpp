@@ -1,10 +1,13 @@
-// Feeds the built-in reader damaged variants of real spreadsheets for a while: packages with
-// bytes flipped, cut short or spliced, and their content.xml mutated as flat files (tags cut,
-// digits changed, repeat counts made huge). Any crash ends the run with the input left in
-// WORK/last-input; a file that takes more than 20 s, or memory past 2 GB, counts as a failure.
+// Feeds the built-in readers damaged variants of real spreadsheets for a while: packages with
+// bytes flipped, cut short or spliced, an OpenDocument file's content.xml mutated as a flat file
+// and an Excel workbook's parts mutated and packed again (tags cut, digits changed, repeat counts
+// made huge). Any crash ends the run with the input left in WORK/last-input; a file that takes
+// more than 20 s, or memory past 2 GB, counts as a failure.
 // Run by hand: odf_fuzz SECONDS SEED WORK FILE...
+#include "ForeignOds.h"
 #include "odf/Book.h"
 #include "odf/Zip.h"
+#include "xlsx/Workbook.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -128,36 +131,68 @@ int main(int argc, char** argv)
     const double seconds = std::atof(argv[1]);
     randomBits.seed(unsigned(std::atol(argv[2])));
     const QDir work(QString::fromLocal8Bit(argv[3]));
-    const rlimit memory{2048ULL << 20, 2048ULL << 20};
-    setrlimit(RLIMIT_AS, &memory);
     std::signal(SIGALRM, timedOut);
 
-    // The inputs: each package's bytes, and its content.xml for flat-file variants.
-    std::vector<std::pair<QByteArray, bool>> seeds; // bytes, flat
+    // The inputs: each package's bytes, its content.xml for flat-file variants, and a workbook's parts.
+    struct Seed {
+        QByteArray bytes;
+        bool flat = false;
+        std::vector<std::pair<QByteArray, QByteArray>> parts; // a workbook's, to mutate one and pack again
+    };
+    std::vector<Seed> seeds;
     for (int i = 4; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > (8 << 20))
             continue;
-        seeds.push_back({file.readAll(), path.endsWith(QLatin1String(".fods"))});
+        seeds.push_back({file.readAll(), path.endsWith(QLatin1String(".fods")), {}});
         try {
             odf::ZipArchive zip(path);
             if (const auto* content = zip.find("content.xml"))
-                seeds.push_back({zip.readAll(*content, 16 << 20), true});
+                seeds.push_back({zip.readAll(*content, 16 << 20), true, {}});
+            // A workbook's parts, unless they are large: the seeds stay well within the memory bound.
+            qint64 inflated = 0;
+            for (const auto& entry : zip.entries())
+                inflated += qint64(entry.size);
+            if (xlsx::isWorkbookPath(path) && inflated <= (8 << 20)) {
+                Seed parts;
+                for (const auto& entry : zip.entries())
+                    parts.parts.push_back({entry.name, zip.readAll(entry, 8 << 20)});
+                seeds.push_back(parts);
+            }
         } catch (const odf::ReadError&) {
         }
     }
     if (seeds.empty())
         return 2;
+    // The bound holds for the reading, beyond what the seeds themselves take.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    qulonglong pages = 0;
+    if (statm.open(QIODevice::ReadOnly))
+        pages = statm.readAll().split(' ').value(0).toULongLong();
+    const rlim_t bound = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2048ULL << 20);
+    const rlimit memory{bound, bound};
+    setrlimit(RLIMIT_AS, &memory);
     const QString input = work.filePath(QStringLiteral("last-input"));
     const auto start = std::chrono::steady_clock::now();
     long runs = 0, refused = 0, handedOver = 0, taken = 0;
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
-        const auto& [bytes, flat] = seeds[size_t(pick(int(seeds.size())))];
-        QByteArray data = bytes;
-        for (int i = 0, n = 1 + pick(4); i < n; ++i)
-            mutate(data);
-        const QString path = input + (flat ? QStringLiteral(".fods") : QStringLiteral(".ods"));
+        const Seed& seed = seeds[size_t(pick(int(seeds.size())))];
+        QByteArray data = seed.bytes;
+        bool workbook = false;
+        if (!seed.parts.empty()) {
+            auto parts = seed.parts;
+            for (int i = 0, n = 1 + pick(4); i < n; ++i)
+                mutate(parts[size_t(pick(int(parts.size())))].second);
+            data = zipPackage(parts);
+            workbook = true;
+        } else {
+            for (int i = 0, n = 1 + pick(4); i < n; ++i)
+                mutate(data);
+        }
+        const QString path = input + (workbook    ? QStringLiteral(".xlsx")
+                                      : seed.flat ? QStringLiteral(".fods")
+                                                  : QStringLiteral(".ods"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 2;
@@ -165,7 +200,7 @@ int main(int argc, char** argv)
         file.close();
         alarm(20);
         try {
-            const odf::Book book = odf::readBook(path);
+            const odf::Book book = workbook ? xlsx::readWorkbook(path) : odf::readBook(path);
             ++(book.needsOffice.isEmpty() ? taken : handedOver);
         } catch (const odf::ReadError&) {
             ++refused;

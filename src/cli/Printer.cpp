@@ -36,6 +36,8 @@ void stopOnSignals()
 {
     struct sigaction action {};
     action.sa_handler = askToStop;
+    // A write the signal interrupts goes on to its end: the line being printed is finished.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM})
         ::sigaction(sig, &action, nullptr);

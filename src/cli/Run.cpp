@@ -111,7 +111,8 @@ int run(Options options, const Streams& streams)
         return 1;
     Progress progress(!options.quiet && ::isatty(::fileno(streams.err)), options.files.size(), streams.err);
     bool allRead = true;
-    if (readInTurn(options, suite, parallel.get(), out, progress, streams, allRead) == Ending::Abandoned)
+    if (readInTurn(options, suite, parallel.get(), out, progress, streams, allRead) == Ending::Abandoned &&
+        !stopSignal())
         return 1;
     if (parallel)
         parallel->quit();
