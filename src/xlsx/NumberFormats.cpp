@@ -299,8 +299,9 @@ const odf::DataStyles::Style* customFormat(const QString& code, std::map<QString
 
 const odf::DataStyles::Style* builtinFormat(int id)
 {
-    // The general format and the ids the office shows as general.
-    if (id == 0 || (id >= 23 && id <= 26))
+    // The general format and the ids the office shows as general: a workbook's own id it does not
+    // define among them (measured: 164, 170, 200).
+    if (id == 0 || (id >= 23 && id <= 26) || id >= 164)
         return nullptr;
     // A number in the text format shows more digits than in the general one (measured).
     if (id == 49)

@@ -205,7 +205,9 @@ private:
     // General (0) and Text (49) are the formats the reader shows as the office does.
     static bool isGeneral(const CellFormat& f)
     {
-        return f.code.isEmpty() ? f.numFmtId == 0 : f.code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+        // An id of the workbook's own range that it does not define is the general format too.
+        return f.code.isEmpty() ? f.numFmtId == 0 || f.numFmtId >= 164
+                                : f.code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
     }
     static bool isText(const CellFormat& f)
     {

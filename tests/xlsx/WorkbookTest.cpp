@@ -137,7 +137,8 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
                            "<si><t>Zürich € 東京</t></si>"
                            // Escapes: the office decodes control characters and the underscore only.
                            "<si><t>a_x000D_\nb _x0009_ _x0001_ _x005F_x0041_ _x0041_ _x00E9_ x_x000a_y</t></si>";
-    writer.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"49\"/>";
+    // The third format names an id the workbook does not define: the general format.
+    writer.cellFormats = "<xf numFmtId=\"0\"/><xf numFmtId=\"49\"/><xf numFmtId=\"170\"/>";
     const QByteArray numbers =
         "<row r=\"1\"><c r=\"A1\"><v>42</v></c><c r=\"B1\"><v>-0.5</v></c>"
         "<c r=\"C1\"><v>3.14159265358979</v></c><c r=\"D1\"><v>1234567.125</v></c>"
@@ -147,10 +148,10 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
                                "<c r=\"E3\" t=\"s\" s=\"1\"><v>4</v></c>"
                                "<c r=\"F3\" t=\"inlineStr\"><is><t>inline</t></is></c>"
                                "<c r=\"G3\" t=\"inlineStr\"><is><r><t>rich </t></r><r><t>inline</t></r></is></c>"
-                               "<c r=\"H3\" t=\"s\"><v>5</v></c></row>";
+                               "<c r=\"H3\" t=\"s\"><v>5</v></c><c r=\"I3\" t=\"s\" s=\"2\"><v>0</v></c></row>";
     // Cells and rows without references follow the ones before them, as streaming writers write.
     const QByteArray unreferenced =
-        "<row><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c><c/><c t=\"e\"><v>#DIV/0!</v></c>"
+        "<row><c t=\"b\" s=\"2\"><v>1</v></c><c t=\"b\"><v>0</v></c><c/><c t=\"e\"><v>#DIV/0!</v></c>"
         "<c t=\"e\"><v>#N/A</v></c><c t=\"e\"><v>#NAME?</v></c><c t=\"e\"><v>#NULL!</v></c>"
         "<c t=\"e\"><v>#NUM!</v></c><c t=\"e\"><v>#REF!</v></c><c t=\"e\"><v>#VALUE!</v></c></row>";
     // Formulas show their stored results.
@@ -169,7 +170,9 @@ TEST_F(WorkbookTest, TextsNumbersTruthValuesAndErrorsAsTheOfficeShowsThem)
 // of both date systems, as the office shows them after mapping each onto a format of its own.
 TEST_F(WorkbookTest, BuiltInNumberFormatsAsTheOfficeShowsThem)
 {
-    const int ids[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 32, 45, 46, 47};
+    // 164 and 200 are ids of the workbook's own range that it does not define.
+    const int ids[] = {1,  2,  3,  4,  9,  10, 11, 12, 13, 14, 15, 16,  17,
+                       18, 19, 20, 21, 22, 23, 27, 32, 45, 46, 47, 164, 200};
     // A longer campaign: TABULYNX_XLSX_SEED and TABULYNX_XLSX_VALUES (values of each format).
     std::mt19937 random(qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED")
                             ? qEnvironmentVariableIntValue("TABULYNX_XLSX_SEED")
@@ -214,7 +217,7 @@ TEST_F(WorkbookTest, BuiltInNumberFormatsAsTheOfficeShowsThem)
         writer.cellFormats += "<xf numFmtId=\"" + QByteArray::number(ids[i]) + "\"/>";
         rows += "<row r=\"" + QByteArray::number(int(i) + 1) + "\">";
         // Dates and times within the office's calendar; numbers of every size.
-        const bool dated = (ids[i] >= 14 && ids[i] <= 22) || ids[i] >= 27;
+        const bool dated = (ids[i] >= 14 && ids[i] <= 22) || (ids[i] >= 27 && ids[i] < 164);
         for (int k = 0; k < values; ++k) {
             double v = value();
             if (dated)
