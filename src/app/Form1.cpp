@@ -12,6 +12,7 @@
 #include "extract/ByLocation.h"
 #include "extract/Collectors.h"
 #include "extract/HelpTexts.h"
+#include "extract/RunSteps.h"
 #include "filelist/FolderScan.h"
 #include "filelist/PathCleanUp.h"
 #include "filelist/Samples.h"
@@ -129,14 +130,7 @@ void Form1::relayoutResults(bool showFilename)
     // An empty list keeps its columns until the next run lays it out.
     if (resultsList_->rowCount() == 0)
         return;
-    resultsList_->clearColumns();
-    if (showFilename) {
-        resultsList_->addColumn(QStringLiteral("Source Filename"), 3000);
-        resultsList_->addColumn(QStringLiteral("Extraction Results"), 4400);
-    } else {
-        resultsList_->addColumn(QStringLiteral("Results"), 7000);
-    }
-    results::showBesideFile(*resultsList_, showFilename);
+    extract::layOutResults(*resultsList_, showFilename);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

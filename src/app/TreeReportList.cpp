@@ -291,7 +291,10 @@ void TreeReportList::applyColumns()
         tree_->setColumnHidden(count + 1, false);
         fitColumns();
     }
-    // The origins move with the columns.
+    // The origins move with the columns, not with their widths.
+    if (placedFor_ == std::pair{count, originColumns_})
+        return;
+    placedFor_ = {count, originColumns_};
     for (int row = 0; row < tree_->topLevelItemCount(); ++row)
         placeOrigin(row);
 }

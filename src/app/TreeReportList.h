@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -84,6 +85,8 @@ private:
     std::vector<Column> columns_;
     results::RowIndex index_;
     bool originColumns_ = false;
+    // The columns (count, and whether the origins are shown) every row's origin is placed for.
+    std::pair<int, bool> placedFor_{-1, false};
     QHash<QString, int> files_; // rows of each file
     // Ends the list's connections to the tree's model with the list: the tree outlives it.
     QObject connections_;

@@ -4,21 +4,41 @@
 
 namespace extract {
 
+namespace {
+// The columns of each layout: the file and the result, or the result alone.
+const QString kSourceCaption = QStringLiteral("Source Filename");
+const QString kTextCaption = QStringLiteral("Extraction Results");
+const QString kResultsCaption = QStringLiteral("Results");
+constexpr int kSourceWidth = 3000, kTextWidth = 4400, kResultsWidth = 7000;
+} // namespace
+
 void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n)
 {
     results::ReportList& results = host.resultsList();
     p.step(n.removeColumns, [&] { results.clearColumns(); });
     if (p.test(n.layoutTest, [&] { return host.showFilename(); })) {
-        p.step(n.sourceColumn, [&] { results.addColumn(QStringLiteral("Source Filename"), 3000); });
-        p.step(n.sourceWidth, [&] { results.setColumnWidth(0, 3000); });
-        p.step(n.resultsColumn, [&] { results.addColumn(QStringLiteral("Extraction Results"), 4400); });
-        p.step(n.resultsWidth, [&] { results.setColumnWidth(1, 4400); });
+        p.step(n.sourceColumn, [&] { results.addColumn(kSourceCaption, kSourceWidth); });
+        p.step(n.sourceWidth, [&] { results.setColumnWidth(0, kSourceWidth); });
+        p.step(n.resultsColumn, [&] { results.addColumn(kTextCaption, kTextWidth); });
+        p.step(n.resultsWidth, [&] { results.setColumnWidth(1, kTextWidth); });
     } else {
-        p.step(n.oneColumn, [&] { results.addColumn(QStringLiteral("Results"), 7000); });
-        p.step(n.oneWidth, [&] { results.setColumnWidth(0, 7000); });
+        p.step(n.oneColumn, [&] { results.addColumn(kResultsCaption, kResultsWidth); });
+        p.step(n.oneWidth, [&] { results.setColumnWidth(0, kResultsWidth); });
     }
     // The rows of earlier runs take the new layout too.
     results::showBesideFile(results, host.showFilename());
+}
+
+void layOutResults(results::ReportList& results, bool showFilename)
+{
+    results.clearColumns();
+    if (showFilename) {
+        results.addColumn(kSourceCaption, kSourceWidth);
+        results.addColumn(kTextCaption, kTextWidth);
+    } else {
+        results.addColumn(kResultsCaption, kResultsWidth);
+    }
+    results::showBesideFile(results, showFilename);
 }
 
 void addResult(base::Procedure& p, ResultsHost& host, const AddNumbers& n, const results::Origin& origin,

@@ -18,6 +18,8 @@ struct LayoutNumbers {
     int removeColumns, layoutTest, sourceColumn, sourceWidth, resultsColumn, resultsWidth, oneColumn, oneWidth;
 };
 void rebuildLayout(base::Procedure& p, ResultsHost& host, const LayoutNumbers& n);
+// The same columns at once, outside a run, with every row shown in the layout.
+void layOutResults(results::ReportList& results, bool showFilename);
 
 // Adding one result: the option test, then the file row and its sub-item, or the text row. The
 // row keeps where the result came from, whatever the layout.

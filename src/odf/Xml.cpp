@@ -404,7 +404,7 @@ void XmlStream::skip()
     }
 }
 
-QString XmlStream::elementText()
+std::string XmlStream::elementBytes()
 {
     std::string text;
     for (int depth = 1; depth > 0;) {
@@ -418,6 +418,12 @@ QString XmlStream::elementText()
         else
             break;
     }
+    return text;
+}
+
+QString XmlStream::elementText()
+{
+    const std::string text = elementBytes();
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

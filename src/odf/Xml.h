@@ -105,6 +105,8 @@ public:
     void skip();
     // The text of the element just started, its children's included, read to its end.
     QString elementText();
+    // The same as UTF-8 bytes, for values read often and seldom needed as a text.
+    std::string elementBytes();
 
     // The element just started or ended.
     Ns ns() const { return ns_; }

@@ -152,9 +152,7 @@ WorkbookPart readWorkbookPart(Package& package, const QString& part)
     return workbook;
 }
 
-namespace {
-// The text of a string item: its own text, or its runs' texts; phonetic runs are no text.
-QString stringItem(XmlStream& in)
+QString richText(XmlStream& in)
 {
     QString text;
     while (in.nextChild()) {
@@ -171,9 +169,8 @@ QString stringItem(XmlStream& in)
             in.skip();
         }
     }
-    return text;
+    return unescapeText(text);
 }
-} // namespace
 
 std::vector<QString> readSharedStrings(Package& package, const QString& part, qint64 keepChars)
 {
@@ -187,7 +184,7 @@ std::vector<QString> readSharedStrings(Package& package, const QString& part, qi
                 in.skip();
                 continue;
             }
-            strings.push_back(unescapeText(stringItem(in)));
+            strings.push_back(richText(in));
             kept += strings.back().size();
             if (kept > keepChars)
                 odf::needOffice(QStringLiteral("more shared text than the reader keeps"));

@@ -68,6 +68,10 @@ struct CellFormat {
 };
 std::vector<CellFormat> readCellFormats(Package& package, const QString& part);
 
+// The text of a string item or an inline string just started, read to its end: its own text or
+// its runs' texts (phonetic runs are no text), escapes decoded.
+QString richText(odf::XmlStream& in);
+
 // A string's text as the office shows it: `_xHHHH_` escapes of control characters and of the
 // underscore decoded, others kept as written.
 QString unescapeText(const QString& text);

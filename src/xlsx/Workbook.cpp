@@ -135,10 +135,10 @@ private:
         bool hasValue = false, hasInline = false, hasFormula = false;
         while (in.nextChild()) {
             if (in.is(Ns::Sheet, "v")) {
-                value = elementBytes(in);
+                value = in.elementBytes();
                 hasValue = true;
             } else if (in.is(Ns::Sheet, "is")) {
-                inline_ = inlineString(in);
+                inline_ = richText(in);
                 hasInline = true;
             } else if (in.is(Ns::Sheet, "f")) {
                 hasFormula = true;
@@ -166,40 +166,6 @@ private:
         if (claimed_ * 2 > limits_.keepBytes)
             return; // counted on, kept no more: the office reads the file
         cells_.push_back({row, column, text});
-    }
-
-    // An element's text as its bytes: a value is read for every cell, and seldom as a text.
-    static std::string elementBytes(XmlStream& in)
-    {
-        std::string bytes;
-        for (int depth = 1; depth > 0;) {
-            const XmlStream::Token token = in.next();
-            if (token == XmlStream::StartElement)
-                ++depth;
-            else if (token == XmlStream::EndElement)
-                --depth;
-            else if (token == XmlStream::Characters)
-                bytes += in.text();
-            else
-                break;
-        }
-        return bytes;
-    }
-
-    static QString inlineString(XmlStream& in)
-    {
-        QString text;
-        while (in.nextChild()) {
-            if (in.is(Ns::Sheet, "t")) {
-                text += in.elementText();
-            } else if (in.is(Ns::Sheet, "r")) {
-                while (in.nextChild())
-                    in.is(Ns::Sheet, "t") ? void(text += in.elementText()) : in.skip();
-            } else {
-                in.skip();
-            }
-        }
-        return unescapeText(text);
     }
 
     // General (0) and Text (49) are the formats the reader shows as the office does.
